@@ -1,0 +1,21 @@
+// Types shared by the whole library.
+//
+// The library keeps the widths of the 16-bit machine it was written for: `int` and `unsigned`
+// there are int16_t and uint16_t here, `long` is int32_t. Wrap-around and truncation happen
+// where they happened there.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace kivlib {
+
+using REGS = platform::REGS;
+using REGPACK = platform::REGPACK;
+
+// The one register record of the library's interrupt calls, shared by the mouse interface and
+// the video-mode calls.
+extern REGS Regs;
+
+}  // namespace kivlib

@@ -1,0 +1,11 @@
+// One call that puts the whole library back as at program load.
+#include "kivlib/kivlib.h"
+
+namespace kivlib::detail {
+
+void reset_library() {
+  reset_vgabase();
+  reset_pixels();
+}
+
+}  // namespace kivlib::detail

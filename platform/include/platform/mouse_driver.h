@@ -1,0 +1,70 @@
+// A mouse driver answering the services of software interrupt 33h from host input.
+//
+// Positions are the driver's virtual coordinates, clamped to the ranges set with services 7
+// and 8. The host side reports absolute positions in those units (a back end maps its pointer,
+// say pixel x 8) or relative motion in mickeys. The driver's own cursor is never drawn: in the
+// VESA modes a real driver does not draw one either.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace platform {
+
+class MouseDriver {
+ public:
+  explicit MouseDriver(bool installed = true);
+
+  // One interrupt-33h call: AX holds the service, the answer is left in `regs`.
+  void service(REGS& regs);
+
+  // Host side.
+  void move_to(int x, int y);             // absolute, in driver units; clamped to the range
+  void move_by(int mickeys_x, int mickeys_y);  // relative motion in mickeys
+  void set_buttons(uint8_t mask);         // bit 0 left, bit 1 right, bit 2 middle
+
+  bool installed() const { return installed_; }
+  int16_t x() const { return x_; }
+  int16_t y() const { return y_; }
+  uint8_t buttons() const { return buttons_; }
+  int16_t min_x() const { return min_x_; }
+  int16_t max_x() const { return max_x_; }
+  int16_t min_y() const { return min_y_; }
+  int16_t max_y() const { return max_y_; }
+  // Mickeys per 8 driver units, as set with service 0Fh.
+  int16_t mickeys_x() const { return mickeys_x_; }
+  int16_t mickeys_y() const { return mickeys_y_; }
+  bool cursor_shown() const { return visible_ == 0; }
+  // Threshold set with service 13h (mickeys per second above which speed doubles).
+  uint16_t double_speed_threshold() const { return threshold_; }
+
+ private:
+  struct ButtonLog {
+    uint16_t count = 0;  // presses (or releases) since the last query of that kind
+    int16_t x = 0;       // position at the last one
+    int16_t y = 0;
+  };
+
+  void reset();
+  void set_position(int x, int y);
+  void clamp();
+  void count_motion(int units_x, int units_y);
+  void button_query(REGS& regs, std::array<ButtonLog, 3>& logs);
+
+  bool installed_;
+  int16_t x_ = 0, y_ = 0;
+  int16_t min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
+  int16_t mickeys_x_ = 8, mickeys_y_ = 16;
+  int32_t motion_x_ = 0, motion_y_ = 0;   // mickeys since the last service 0Bh
+  int32_t remainder_x_ = 0, remainder_y_ = 0;  // eighths of mickeys not yet counted
+  uint8_t buttons_ = 0;
+  std::array<ButtonLog, 3> presses_{};
+  std::array<ButtonLog, 3> releases_{};
+  int16_t visible_ = -1;  // the driver's show counter: -1 after a reset, shown at 0
+  uint16_t threshold_ = 64;
+  uint16_t sens_x_ = 50, sens_y_ = 50, sens_threshold_ = 50;
+};
+
+}  // namespace platform

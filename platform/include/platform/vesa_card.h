@@ -1,0 +1,69 @@
+// A VESA SVGA card: display memory, the 64 KB window at A000h, and the video BIOS services of
+// interrupt 10h that the library uses (BIOS modes 13h and 3, VBE 4F00h-4F05h).
+//
+// The window is a fixed 64 KiB buffer: moving it (4F05h) writes the buffer back to display
+// memory and loads the new position, so the address the program holds never changes, and no
+// offset 0-FFFFh within it can reach outside memory the card owns. The part of a window that
+// would lie past the end of display memory lands in a scratch page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace platform {
+
+class VesaCard {
+ public:
+  static constexpr uint32_t kWindowBytes = 0x10000;
+
+  VesaCard(uint32_t memory_bytes, uint16_t granularity_kb);
+
+  // One interrupt-10h call; `es_di` is the far buffer of 4F00h and 4F01h.
+  void service(REGS& regs, void* es_di);
+
+  uint8_t* window() { return window_.data(); }
+  // Display memory with the window written back, so it shows what the program drew.
+  const std::vector<uint8_t>& memory();
+
+  uint16_t mode() const { return mode_; }          // 3, 13h, or a VESA mode number
+  int width() const { return width_; }             // of a graphics mode; 0 in text mode
+  int height() const { return height_; }
+  uint16_t window_position() const { return position_; }  // in granularity units
+  uint16_t granularity_kb() const { return granularity_kb_; }
+
+  void set_granularity(uint16_t kb) { granularity_kb_ = kb; }
+  void refuse_mode(uint16_t mode);
+
+ private:
+  struct ModeInfo {
+    uint16_t number;
+    uint16_t width;
+    uint16_t height;
+  };
+  static const ModeInfo* find_vesa_mode(uint16_t number);
+
+  void bios_set_mode(REGS& regs);
+  void vbe(REGS& regs, void* es_di);
+  void vbe_controller_info(REGS& regs, void* es_di);
+  void vbe_mode_info(REGS& regs, void* es_di);
+  void vbe_set_mode(REGS& regs);
+  void vbe_window(REGS& regs);
+  void enter_mode(uint16_t mode, int width, int height, bool clear);
+  void move_window(uint16_t position);
+  uint32_t window_base() const;
+  void flush_window();
+
+  std::vector<uint8_t> memory_;  // display memory followed by the scratch page
+  uint32_t memory_bytes_;
+  std::vector<uint8_t> window_;
+  uint16_t granularity_kb_;
+  std::vector<uint16_t> refused_;
+  uint16_t mode_ = 3;
+  int width_ = 0;
+  int height_ = 0;
+  uint16_t position_ = 0;
+};
+
+}  // namespace platform

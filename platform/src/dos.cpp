@@ -1,0 +1,56 @@
+// The DOS-side calls, each landing on the current machine.
+#include "platform/dos.h"
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+constexpr int kVideoBios = 0x10;
+constexpr int kMouseDriver = 0x33;
+
+void dispatch(int intno, REGS& regs, void* es_di) {
+  if (intno == kVideoBios) {
+    machine().int10(regs, es_di);
+  } else if (intno == kMouseDriver) {
+    machine().int33(regs);
+  }
+  // Other interrupts have no handler on this machine and change nothing.
+}
+}  // namespace
+
+int int86(int intno, REGS* in, REGS* out) { return int86x(intno, in, out, nullptr); }
+
+int int86x(int intno, REGS* in, REGS* out, void* es_di) {
+  REGS regs = *in;
+  dispatch(intno, regs, es_di);
+  *out = regs;
+  return out->x.ax;
+}
+
+void intr(int intno, REGPACK* pack) {
+  REGS regs{};
+  regs.x.ax = pack->r_ax;
+  regs.x.bx = pack->r_bx;
+  regs.x.cx = pack->r_cx;
+  regs.x.dx = pack->r_dx;
+  regs.x.si = pack->r_si;
+  regs.x.di = pack->r_di;
+  regs.x.flags = pack->r_flags;
+  dispatch(intno, regs, nullptr);
+  pack->r_ax = regs.x.ax;
+  pack->r_bx = regs.x.bx;
+  pack->r_cx = regs.x.cx;
+  pack->r_dx = regs.x.dx;
+  pack->r_si = regs.x.si;
+  pack->r_di = regs.x.di;
+  pack->r_flags = regs.x.flags;
+}
+
+uint8_t inportb(uint16_t port) { return machine().in(port); }
+
+void outportb(uint16_t port, uint8_t value) { machine().out(port, value); }
+
+void dos_exit(int status) { machine().exit(status); }
+
+}  // namespace platform

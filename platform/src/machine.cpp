@@ -1,0 +1,162 @@
+// The machine: routes the calls of dos.h to its parts, charges them machine time, counts and
+// traces them, and lets the back end run after each.
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/headless.h"
+
+namespace platform {
+
+namespace {
+
+// What a call costs in machine time, roughly as on a 486 with an ISA card: an I/O port access
+// about a microsecond, a BIOS video call a few, a mouse driver call some tens.
+constexpr int64_t kPortNs = 1'000;
+constexpr int64_t kInt10Ns = 5'000;
+constexpr int64_t kInt33Ns = 20'000;
+
+constexpr uint16_t kStatusPort = 0x3DA;
+
+std::unique_ptr<Machine>& current() {
+  static std::unique_ptr<Machine> machine;
+  return machine;
+}
+
+bool is_vga_port(uint16_t port) { return port >= 0x3C0 && port < 0x3E0; }
+
+}  // namespace
+
+std::string to_string(const TraceEvent& event) {
+  char text[64];
+  switch (event.kind) {
+    case TraceEvent::Kind::Int10:
+    case TraceEvent::Kind::Int33:
+      std::snprintf(text, sizeof text, "int %s ax=%04X bx=%04X cx=%04X dx=%04X",
+                    event.kind == TraceEvent::Kind::Int10 ? "10h" : "33h", event.a, event.b,
+                    event.c, event.d);
+      break;
+    case TraceEvent::Kind::PortIn:
+      std::snprintf(text, sizeof text, "in %03Xh = %02X", event.a, event.b);
+      break;
+    case TraceEvent::Kind::PortOut:
+      std::snprintf(text, sizeof text, "out %03Xh, %02X", event.a, event.b);
+      break;
+  }
+  return text;
+}
+
+Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
+    : config_(std::move(config)),
+      card_(config_.display_memory_bytes, config_.granularity_kb),
+      mouse_(config_.mouse_driver),
+      backend_(std::move(backend)),
+      exit_hook_([](int status) { std::exit(status); }) {
+  for (uint16_t mode : config_.refused_modes) card_.refuse_mode(mode);
+}
+
+void Machine::catch_exits() {
+  exit_hook_ = [](int status) { throw ExitRequest{status}; };
+}
+
+void Machine::exit(int status) {
+  std::fflush(stdout);
+  exit_hook_(status);
+  std::exit(status);  // a hook that returns still ends the program
+}
+
+void Machine::spend(int64_t cost_ns) {
+  now_ns_ += cost_ns;
+  backend_->tick(*this);
+}
+
+void Machine::advance_to(int64_t ns) {
+  if (ns > now_ns_) now_ns_ = ns;
+}
+
+void Machine::record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+  if (tracing_) trace_.push_back({kind, a, b, c, d, now_ns_});
+}
+
+void Machine::count_int10(const REGS& regs) {
+  ++counters_.int10_calls;
+  if (regs.h.ah != 0x4F) return;
+  ++counters_.vbe_calls[regs.h.al];
+  if (regs.h.al == 0x05 && regs.x.bx == 0x0000) ++counters_.bank_switches;
+}
+
+void Machine::int10(REGS& regs, void* es_di) {
+  record(TraceEvent::Kind::Int10, regs.x.ax, regs.x.bx, regs.x.cx, regs.x.dx);
+  count_int10(regs);
+  card_.service(regs, es_di);
+  spend(kInt10Ns);
+}
+
+void Machine::int33(REGS& regs) {
+  record(TraceEvent::Kind::Int33, regs.x.ax, regs.x.bx, regs.x.cx, regs.x.dx);
+  ++counters_.int33_calls;
+  if (regs.x.ax < counters_.mouse_calls.size()) ++counters_.mouse_calls[regs.x.ax];
+  const uint16_t service = regs.x.ax;
+  if (mouse_.installed()) mouse_.service(regs);
+  spend(kInt33Ns);
+  if (service == 3) note_mouse_poll(regs);
+}
+
+// A program waiting for the mouse polls service 3 in a loop; when the answer has not changed
+// the back end may let the host rest instead of spinning.
+void Machine::note_mouse_poll(const REGS& answer) {
+  const std::array<uint16_t, 3> now{answer.x.bx, answer.x.cx, answer.x.dx};
+  if (now == last_poll_) backend_->idle(*this);
+  last_poll_ = now;
+}
+
+uint8_t Machine::in(uint16_t port) {
+  uint8_t value = 0xFF;
+  if (port == kStatusPort) {
+    value = timing_.status(now_ns_);
+  } else if (port >= 0x3C6 && port <= 0x3C9) {
+    value = dac_.read(port);
+  }
+  if (is_vga_port(port)) ++counters_.vga_port_reads[port - 0x3C0u];
+  record(TraceEvent::Kind::PortIn, port, value, 0, 0);
+  spend(kPortNs);
+  return value;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+  if (port >= 0x3C6 && port <= 0x3C9) dac_.write(port, value);
+  if (is_vga_port(port)) ++counters_.vga_port_writes[port - 0x3C0u];
+  record(TraceEvent::Kind::PortOut, port, value, 0, 0);
+  spend(kPortNs);
+}
+
+Frame Machine::frame() {
+  Frame frame;
+  frame.width = card_.width();
+  frame.height = card_.height();
+  const std::vector<uint8_t>& memory = card_.memory();
+  const size_t size = static_cast<size_t>(frame.width) * frame.height;
+  frame.pixels.assign(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(size));
+  frame.dac = dac_.levels();
+  return frame;
+}
+
+Machine& machine() {
+  if (!current()) reset_headless_machine();
+  return *current();
+}
+
+Machine& install_machine(std::unique_ptr<Machine> m) {
+  current().reset();  // the old machine lets go of the shared window first
+  current() = std::move(m);
+  return *current();
+}
+
+Machine& reset_headless_machine(MachineConfig config) {
+  current().reset();
+  return install_machine(
+      std::make_unique<Machine>(std::move(config), std::make_unique<HeadlessBackend>()));
+}
+
+}  // namespace platform

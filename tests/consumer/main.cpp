@@ -1,0 +1,18 @@
+// An outside program: draws on the emulated VESA screen and reads back what it drew. It sets
+// up no machine, so it runs on the default headless one.
+#include <kivlib/kivlib.h>
+
+#include <cstdio>
+
+int main() {
+  using namespace kivlib;
+  if (InitGraphMode(VESA640) != -1) return 1;
+  Screen screen;
+  NewRealVesa(screen);
+  SetOut(screen);
+  PutByte(0, 103, 7);   // in bank 1
+  PutByte(639, 479, 9); // in bank 4
+  if (GetByte(0, 103) != 7 || GetByte(639, 479) != 9 || GetByte(1, 103) != 0) return 2;
+  std::puts("consumer: drew and read back on the VESA screen");
+  return 0;
+}

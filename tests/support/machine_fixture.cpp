@@ -1,0 +1,32 @@
+#include "support/machine_fixture.h"
+
+namespace kivtest {
+
+void MachineTest::SetUp() {
+  m = &platform::reset_headless_machine(config());
+  m->catch_exits();
+  kivlib::detail::reset_library();
+}
+
+void MachineTest::TearDown() {
+  for (auto& screen : screens_) kivlib::ClearScreen(*screen);
+  screens_.clear();
+}
+
+void MachineTest::enter_vesa640() {
+  ASSERT_EQ(kivlib::InitGraphMode(kivlib::VESA640), -1);
+  kivlib::NewRealVesa(vesa);
+  kivlib::SetOut(vesa);
+}
+
+kivlib::Screen& MachineTest::memory_screen(uint16_t w, uint16_t h) {
+  auto screen = std::make_unique<kivlib::Screen>();
+  EXPECT_EQ(kivlib::NewScreen(*screen, w, h), 1);
+  kivlib::SetOut(*screen);
+  screens_.push_back(std::move(screen));
+  return *screens_.back();
+}
+
+uint8_t MachineTest::vram(uint32_t off) { return m->card().memory().at(off); }
+
+}  // namespace kivtest

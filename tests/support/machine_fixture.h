@@ -1,0 +1,34 @@
+// Every test starts on a fresh headless machine with the library as at program load.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "kivlib/kivlib.h"
+#include "platform/machine.h"
+
+namespace kivtest {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Override to start on a machine configured otherwise.
+  virtual platform::MachineConfig config() const { return {}; }
+
+  // Enters mode 101h and makes the 640x480 VESA real screen the output screen.
+  void enter_vesa640();
+  // A memory screen of w x h made the output screen; released by the fixture.
+  kivlib::Screen& memory_screen(uint16_t w, uint16_t h);
+  // The byte of display memory at linear offset `off`, as the program drew it.
+  uint8_t vram(uint32_t off);
+
+  platform::Machine* m = nullptr;
+  kivlib::Screen vesa;
+
+ public:
+  void TearDown() override;
+
+ private:
+  std::vector<std::unique_ptr<kivlib::Screen>> screens_;
+};
+
+}  // namespace kivtest
