@@ -145,3 +145,9 @@ void GetSensibility(uint16_t* X, uint16_t* Y, uint16_t* V) {
 }
 
 }  // namespace kivlib
+
+namespace kivlib::detail {
+
+void reset_mouse() { Regs = REGS{}; }
+
+}  // namespace kivlib::detail

@@ -6,6 +6,9 @@ namespace kivlib::detail {
 void reset_library() {
   reset_vgabase();
   reset_pixels();
+  reset_mouse();
+  reset_paletas();
+  reset_sprite_bank();
 }
 
 }  // namespace kivlib::detail

@@ -9,11 +9,13 @@ namespace {
 constexpr int kVideoBios = 0x10;
 constexpr int kMouseDriver = 0x33;
 
-void dispatch(int intno, REGS& regs, void* es_di) {
+// `es` is the ES of a register pack; the mouse driver takes it (cursor shape, 09h) and ignores
+// it, as it draws no cursor. `es_di` is the far buffer of the video BIOS.
+void dispatch(int intno, REGS& regs, void* es_di, uint16_t es) {
   if (intno == kVideoBios) {
     machine().int10(regs, es_di);
   } else if (intno == kMouseDriver) {
-    machine().int33(regs);
+    machine().int33(regs, es);
   }
   // Other interrupts have no handler on this machine and change nothing.
 }
@@ -23,7 +25,7 @@ int int86(int intno, REGS* in, REGS* out) { return int86x(intno, in, out, nullpt
 
 int int86x(int intno, REGS* in, REGS* out, void* es_di) {
   REGS regs = *in;
-  dispatch(intno, regs, es_di);
+  dispatch(intno, regs, es_di, 0);
   *out = regs;
   return out->x.ax;
 }
@@ -37,7 +39,7 @@ void intr(int intno, REGPACK* pack) {
   regs.x.si = pack->r_si;
   regs.x.di = pack->r_di;
   regs.x.flags = pack->r_flags;
-  dispatch(intno, regs, nullptr);
+  dispatch(intno, regs, nullptr, pack->r_es);
   pack->r_ax = regs.x.ax;
   pack->r_bx = regs.x.bx;
   pack->r_cx = regs.x.cx;

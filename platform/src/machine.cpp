@@ -75,8 +75,9 @@ void Machine::advance_to(int64_t ns) {
   if (ns > now_ns_) now_ns_ = ns;
 }
 
-void Machine::record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-  if (tracing_) trace_.push_back({kind, a, b, c, d, now_ns_});
+void Machine::record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
+                     uint16_t es) {
+  if (tracing_) trace_.push_back({kind, a, b, c, d, now_ns_, es});
 }
 
 void Machine::count_int10(const REGS& regs) {
@@ -93,8 +94,8 @@ void Machine::int10(REGS& regs, void* es_di) {
   spend(kInt10Ns);
 }
 
-void Machine::int33(REGS& regs) {
-  record(TraceEvent::Kind::Int33, regs.x.ax, regs.x.bx, regs.x.cx, regs.x.dx);
+void Machine::int33(REGS& regs, uint16_t es) {
+  record(TraceEvent::Kind::Int33, regs.x.ax, regs.x.bx, regs.x.cx, regs.x.dx, es);
   ++counters_.int33_calls;
   if (regs.x.ax < counters_.mouse_calls.size()) ++counters_.mouse_calls[regs.x.ax];
   const uint16_t service = regs.x.ax;
@@ -150,6 +151,7 @@ Machine& machine() {
 Machine& install_machine(std::unique_ptr<Machine> m) {
   current().reset();  // the old machine lets go of the shared window first
   current() = std::move(m);
+  current()->card().attach_display_window();
   return *current();
 }
 

@@ -26,13 +26,15 @@ uint16_t to_word(int value) { return static_cast<uint16_t>(value); }
 MouseDriver::MouseDriver(bool installed) : installed_(installed) { reset(); }
 
 void MouseDriver::reset() {
-  // The range set with 7h/8h survives a reset; the position goes to its centre.
-  x_ = static_cast<int16_t>((min_x_ + max_x_ + 1) / 2);
-  y_ = static_cast<int16_t>((min_y_ + max_y_ + 1) / 2);
+  // The range set with 7h/8h survives a reset. The position goes to (max + 1) / 2 on each axis,
+  // which is the centre of a range that starts at 0, as drivers compute it; a range starting
+  // further up keeps the position inside it.
+  set_position((max_x_ + 1) / 2, (max_y_ + 1) / 2);
   mickeys_x_ = 8;
   mickeys_y_ = 16;
   motion_x_ = motion_y_ = 0;
   remainder_x_ = remainder_y_ = 0;
+  travel_x_ = travel_y_ = 0;
   presses_ = {};
   releases_ = {};
   visible_ = -1;
@@ -154,10 +156,18 @@ void MouseDriver::move_to(int x, int y) {
   count_motion(x_ - old_x, y_ - old_y);
 }
 
+// Mickeys become driver units by the same ratio the other way; what falls short of a whole
+// unit carries over, so that slow motion still moves the position.
 void MouseDriver::move_by(int mickeys_x, int mickeys_y) {
   motion_x_ += mickeys_x;
   motion_y_ += mickeys_y;
-  set_position(x_ + mickeys_x * 8 / mickeys_x_, y_ + mickeys_y * 8 / mickeys_y_);
+  travel_x_ += mickeys_x * 8;
+  travel_y_ += mickeys_y * 8;
+  const int units_x = travel_x_ / mickeys_x_;
+  const int units_y = travel_y_ / mickeys_y_;
+  travel_x_ %= mickeys_x_;
+  travel_y_ %= mickeys_y_;
+  set_position(x_ + units_x, y_ + units_y);
 }
 
 void MouseDriver::set_buttons(uint8_t mask) {

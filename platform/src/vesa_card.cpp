@@ -22,6 +22,7 @@ constexpr uint16_t kVbeOk = 0x004F;
 constexpr uint16_t kVbeFailed = 0x014F;
 constexpr uint16_t kVbeUnsupported = 0x4F00;
 constexpr uint16_t kKeepMemory = 0x8000;
+constexpr uint16_t kModeNumber = 0x01FF;  // the flags above bit 8 do not name the mode
 
 // One fixed window for the whole process: the library keeps its address for ever (StartVGA),
 // whichever machine is current.
@@ -32,29 +33,63 @@ void put16(uint8_t* block, int at, uint16_t value) {
   block[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// Copies one window's worth. One block copy is the fastest way, except on processors where a
+// block copy whose destination lies less than 64 bytes past its source, counted modulo 4 KiB,
+// runs some twenty times slower. Display memory comes from the heap at any offset within a
+// page, so that can happen; copies of 2 KiB each never take the slow path.
+void copy_window_bytes(uint8_t* to, const uint8_t* from) {
+  const uintptr_t ahead =
+      (reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from)) % 4096;
+  if (ahead == 0 || ahead >= 64) {
+    std::memcpy(to, from, VesaCard::kWindowBytes);
+    return;
+  }
+  constexpr uint32_t kPiece = 2048;
+  for (uint32_t at = 0; at < VesaCard::kWindowBytes; at += kPiece) {
+    std::memcpy(to + at, from + at, kPiece);
+  }
+}
+
 }  // namespace
 
 uint8_t* display_window() { return g_window; }
 
 VesaCard::VesaCard(uint32_t memory_bytes, uint16_t granularity_kb)
-    : memory_(memory_bytes + kWindowBytes, 0),
+    : memory_(size_t{memory_bytes} + kWindowBytes, 0),
       memory_bytes_(memory_bytes),
-      granularity_kb_(granularity_kb) {
-  std::memset(g_window, 0, sizeof g_window);
+      own_window_(kWindowBytes, 0),
+      window_(own_window_.data()),
+      granularity_kb_(granularity_kb) {}
+
+void VesaCard::attach_display_window() {
+  if (window_ == g_window) return;
+  std::memcpy(g_window, window_, kWindowBytes);
+  window_ = g_window;
+  own_window_ = {};
 }
 
-const VesaCard::ModeInfo* VesaCard::find_vesa_mode(uint16_t number) {
+// A mode is on offer when one page of it fits in display memory, as a card lists only those.
+const VesaCard::ModeInfo* VesaCard::find_vesa_mode(uint16_t number) const {
   static const ModeInfo modes[] = {
-      {0x100, 640, 400},  {0x101, 640, 480},  {0x103, 800, 600},
+      {0x100, 640, 400},  {0x101, 640, 480},   {0x103, 800, 600},
       {0x105, 1024, 768}, {0x107, 1280, 1024},
   };
   for (const ModeInfo& mode : modes) {
-    if (mode.number == number) return &mode;
+    if (mode.number == number) {
+      return uint32_t{mode.width} * mode.height <= memory_bytes_ ? &mode : nullptr;
+    }
   }
   return nullptr;
 }
 
 void VesaCard::refuse_mode(uint16_t mode) { refused_.push_back(mode); }
+
+void VesaCard::set_granularity(uint16_t kb) {
+  flush_window();
+  granularity_kb_ = kb;
+  position_ = 0;
+  load_window();
+}
 
 void VesaCard::service(REGS& regs, void* es_di) {
   if (regs.h.ah == 0x00) {
@@ -114,7 +149,7 @@ void VesaCard::vbe_controller_info(REGS& regs, void* es_di) {
 }
 
 void VesaCard::vbe_mode_info(REGS& regs, void* es_di) {
-  const ModeInfo* mode = find_vesa_mode(regs.x.cx & 0x1FF);
+  const ModeInfo* mode = find_vesa_mode(regs.x.cx & kModeNumber);
   if (mode == nullptr) {
     regs.x.ax = kVbeFailed;
     return;
@@ -131,21 +166,21 @@ void VesaCard::vbe_mode_info(REGS& regs, void* es_di) {
     put16(block, 0x10, mode->width);
     put16(block, 0x12, mode->width);
     put16(block, 0x14, mode->height);
-    block[0x16] = 8;   // character cell
+    block[0x16] = 8;  // character cell
     block[0x17] = 16;
-    block[0x18] = 1;   // planes
-    block[0x19] = 8;   // bits per pixel
-    block[0x1A] = 1;   // banks
-    block[0x1B] = 4;   // packed pixel
-    block[0x1D] = static_cast<uint8_t>(
-        memory_bytes_ / (uint32_t{mode->width} * mode->height) - 1);  // image pages
+    block[0x18] = 1;  // planes
+    block[0x19] = 8;  // bits per pixel
+    block[0x1A] = 1;  // banks
+    block[0x1B] = 4;  // packed pixel
+    const uint32_t pages = memory_bytes_ / (uint32_t{mode->width} * mode->height);
+    block[0x1D] = static_cast<uint8_t>(std::min<uint32_t>(pages - 1, 0xFF));  // image pages
     block[0x1E] = 1;
   }
   regs.x.ax = kVbeOk;
 }
 
 void VesaCard::vbe_set_mode(REGS& regs) {
-  const uint16_t number = regs.x.bx & 0x1FF;
+  const uint16_t number = regs.x.bx & kModeNumber;
   const ModeInfo* mode = find_vesa_mode(number);
   if (mode == nullptr || std::find(refused_.begin(), refused_.end(), number) != refused_.end()) {
     regs.x.ax = kVbeFailed;
@@ -165,7 +200,8 @@ void VesaCard::vbe_window(REGS& regs) {
     regs.x.ax = kVbeFailed;  // window B does not exist
     return;
   }
-  if (uint32_t{regs.x.dx} * granularity_kb_ * 1024u >= memory_bytes_) {
+  // In 64 bits: a large position times a large granularity must not wrap back into memory.
+  if (uint64_t{regs.x.dx} * granularity_kb_ * 1024u >= memory_bytes_) {
     regs.x.ax = kVbeFailed;  // past display memory: the window stays where it was
     return;
   }
@@ -176,7 +212,7 @@ void VesaCard::vbe_window(REGS& regs) {
 void VesaCard::enter_mode(uint16_t mode, int width, int height, bool clear) {
   if (clear) {
     std::fill(memory_.begin(), memory_.end(), uint8_t{0});
-    std::memset(g_window, 0, sizeof g_window);
+    std::memset(window_, 0, kWindowBytes);
   }
   move_window(0);
   mode_ = mode;
@@ -184,18 +220,19 @@ void VesaCard::enter_mode(uint16_t mode, int width, int height, bool clear) {
   height_ = height;
 }
 
-uint32_t VesaCard::window_base() const {
-  return uint32_t{position_} * granularity_kb_ * 1024u;
-}
+uint32_t VesaCard::window_base() const { return uint32_t{position_} * granularity_kb_ * 1024u; }
 
-void VesaCard::flush_window() {
-  std::memcpy(memory_.data() + window_base(), g_window, kWindowBytes);
-}
+void VesaCard::flush_window() { copy_window_bytes(memory_.data() + window_base(), window_); }
 
+void VesaCard::load_window() { copy_window_bytes(window_, memory_.data() + window_base()); }
+
+// The window holds the newest bytes of its part of memory: moving it to where it already is
+// changes nothing, and costs nothing.
 void VesaCard::move_window(uint16_t position) {
+  if (position == position_) return;
   flush_window();
   position_ = position;
-  std::memcpy(g_window, memory_.data() + window_base(), kWindowBytes);
+  load_window();
 }
 
 const std::vector<uint8_t>& VesaCard::memory() {

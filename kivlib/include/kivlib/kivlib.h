@@ -2,8 +2,15 @@
 #pragma once
 
 #include "kivlib/banked.h"
+#include "kivlib/class/collect.h"
+#include "kivlib/class/list.h"
+#include "kivlib/class/stack.h"
+#include "kivlib/class/tobject.h"
+#include "kivlib/class/trect.h"
 #include "kivlib/dpmint.h"
+#include "kivlib/fill.h"
 #include "kivlib/mouse.h"
+#include "kivlib/palette_builders.h"
 #include "kivlib/paletas.h"
 #include "kivlib/pixels.h"
 #include "kivlib/shapes.h"

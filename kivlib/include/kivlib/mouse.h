@@ -33,3 +33,8 @@ void SetSensibility(uint16_t X, uint16_t Y, uint16_t V);
 void GetSensibility(uint16_t* X, uint16_t* Y, uint16_t* V);
 
 }  // namespace kivlib
+
+namespace kivlib::detail {
+// Clears Regs, as at program load.
+void reset_mouse();
+}  // namespace kivlib::detail

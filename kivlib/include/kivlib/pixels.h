@@ -17,25 +17,41 @@ extern PixelProc PixelMode;
 extern PaintProc PaintMode;
 extern PaintVesaProc PaintModeVesa;
 
-// Unclipped: the caller keeps (X, Y) on the output screen.
+// Unclipped single pixels of the output screen: the caller keeps (X, Y) on it. On the banked
+// screen each selects the pixel's bank only when it differs from LastBank.
+
+// Stores C at (X, Y).
 void PutByte(int16_t X, int16_t Y, uint8_t C);
+// ANDs C into the pixel at (X, Y).
 void AndByte(int16_t X, int16_t Y, uint8_t C);
+// ORs C into the pixel at (X, Y).
 void OrByte(int16_t X, int16_t Y, uint8_t C);
+// XORs C into the pixel at (X, Y).
 void XorByte(int16_t X, int16_t Y, uint8_t C);
+// The pixel at (X, Y), whatever the write mode.
 uint8_t GetByte(int16_t X, int16_t Y);
 
-// Clipped to the output screen's clip rectangle; outside, nothing is drawn and 0 is read.
+// PixelMode(X, Y, C) when (X, Y) lies in the output screen's clip rectangle, else nothing.
 void PixelModeClip(int16_t X, int16_t Y, uint8_t C);
+// GetByte(X, Y) inside the output screen's clip rectangle, 0 outside.
 uint8_t PointModeClip(int16_t X, int16_t Y);
 
+// Makes M the write mode and points the three routines at its family; a value other than the
+// four modes is kept but leaves the routines as they were.
 void SetWriteMode(GfxMode M);
+// The write mode last set (G_PUT at the start).
 GfxMode GetWriteMode();
 
+// Clips SCR to the whole screen.
 void ResetClip(Screen& SCR);
+// Clips SCR to (X, Y)-(X1, Y1), edges included: X and Y below 0 become 0, X1 and Y1 that are
+// negative or past the screen become its last column and row. X > X1 or Y > Y1 is empty.
 void SetClip(Screen& SCR, int16_t X, int16_t Y, int16_t X1, int16_t Y1);
+// The clip rectangle of SCR.
 void GetClip(Screen& SCR, int16_t& X, int16_t& Y, int16_t& X1, int16_t& Y1);
 
 namespace detail {
+// The write mode back to G_PUT, as at program load (for tests).
 void reset_pixels();
 }  // namespace detail
 

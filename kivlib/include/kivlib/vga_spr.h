@@ -3,3 +3,4 @@
 
 #include "kivlib/sprite_bank.h"
 #include "kivlib/sprite_draw.h"
+#include "kivlib/sprite_file.h"

@@ -44,7 +44,7 @@ class HeadlessBackend : public Backend {
 };
 
 // Writes `frame` through its DAC as an 8-bit RGB PNG; false (and nothing left behind) when the
-// file cannot be written or the frame is empty.
+// file cannot be written, or the frame is empty or has fewer pixels than its size.
 bool write_png(const std::string& path, const Frame& frame);
 
 }  // namespace platform

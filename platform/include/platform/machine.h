@@ -24,7 +24,7 @@
 namespace platform {
 
 struct MachineConfig {
-  uint16_t granularity_kb = 64;        // window granularity that VBE 4F01h reports
+  uint16_t granularity_kb = 64;         // window granularity that VBE 4F01h reports
   std::vector<uint16_t> refused_modes;  // VESA modes that VBE 4F02h refuses (AX = 014Fh)
   bool mouse_driver = true;             // false: no driver answers interrupt 33h
   uint32_t display_memory_bytes = 2u << 20;
@@ -34,10 +34,10 @@ struct MachineConfig {
 struct Counters {
   uint64_t int10_calls = 0;
   uint64_t int33_calls = 0;
-  uint64_t bank_switches = 0;                // VBE 4F05h calls that set window A
-  std::array<uint64_t, 256> vbe_calls{};     // by AL, for AH = 4Fh
-  std::array<uint64_t, 256> mouse_calls{};   // by service number (AX below 100h)
-  std::array<uint64_t, 0x20> vga_port_reads{};   // ports 3C0h-3DFh, by port - 3C0h
+  uint64_t bank_switches = 0;                   // VBE 4F05h calls that set window A
+  std::array<uint64_t, 256> vbe_calls{};        // by AL, for AH = 4Fh
+  std::array<uint64_t, 256> mouse_calls{};      // by service number (AX below 100h)
+  std::array<uint64_t, 0x20> vga_port_reads{};  // ports 3C0h-3DFh, by port - 3C0h
   std::array<uint64_t, 0x20> vga_port_writes{};
 
   uint64_t port_reads(uint16_t port) const { return vga_port_reads.at(port - 0x3C0u); }
@@ -50,12 +50,13 @@ struct TraceEvent {
   // Int10/Int33: AX, BX, CX, DX as passed in. PortIn/PortOut: a = port, b = value.
   uint16_t a, b, c, d;
   int64_t at_ns;
+  uint16_t es = 0;  // Int33 through intr(): ES as passed in
 };
 std::string to_string(const TraceEvent& event);
 
 // One picture of the display: palette indices of the visible mode and the DAC's 6-bit levels.
 struct Frame {
-  int width = 0;   // 0 in text mode: nothing to show
+  int width = 0;  // 0 in text mode: nothing to show
   int height = 0;
   std::vector<uint8_t> pixels;
   std::array<uint8_t, 768> dac{};
@@ -74,7 +75,7 @@ class Machine {
 
   // What the calls of dos.h land on.
   void int10(REGS& regs, void* es_di);
-  void int33(REGS& regs);
+  void int33(REGS& regs, uint16_t es = 0);
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
   uint8_t* window() { return card_.window(); }
@@ -103,7 +104,8 @@ class Machine {
 
  private:
   void spend(int64_t cost_ns);
-  void record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+  void record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
+              uint16_t es = 0);
   void count_int10(const REGS& regs);
   void note_mouse_poll(const REGS& answer);
 
@@ -123,7 +125,8 @@ class Machine {
 
 // The machine the calls of dos.h land on; a headless one is made on first use.
 Machine& machine();
-// Makes `m` the current machine (the previous one is destroyed) and returns it.
+// Makes `m` the current machine (the previous one is destroyed), gives it the window at A000h
+// and returns it.
 Machine& install_machine(std::unique_ptr<Machine> m);
 // A fresh headless machine with `config`, made current: what every test starts from.
 Machine& reset_headless_machine(MachineConfig config = {});

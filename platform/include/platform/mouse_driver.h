@@ -21,9 +21,9 @@ class MouseDriver {
   void service(REGS& regs);
 
   // Host side.
-  void move_to(int x, int y);             // absolute, in driver units; clamped to the range
+  void move_to(int x, int y);                  // absolute, in driver units; clamped to the range
   void move_by(int mickeys_x, int mickeys_y);  // relative motion in mickeys
-  void set_buttons(uint8_t mask);         // bit 0 left, bit 1 right, bit 2 middle
+  void set_buttons(uint8_t mask);              // bit 0 left, bit 1 right, bit 2 middle
 
   bool installed() const { return installed_; }
   int16_t x() const { return x_; }
@@ -57,8 +57,9 @@ class MouseDriver {
   int16_t x_ = 0, y_ = 0;
   int16_t min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
   int16_t mickeys_x_ = 8, mickeys_y_ = 16;
-  int32_t motion_x_ = 0, motion_y_ = 0;   // mickeys since the last service 0Bh
+  int32_t motion_x_ = 0, motion_y_ = 0;        // mickeys since the last service 0Bh
   int32_t remainder_x_ = 0, remainder_y_ = 0;  // eighths of mickeys not yet counted
+  int32_t travel_x_ = 0, travel_y_ = 0;        // mickeys x 8 not yet turned into whole units
   uint8_t buttons_ = 0;
   std::array<ButtonLog, 3> presses_{};
   std::array<ButtonLog, 3> releases_{};

@@ -5,6 +5,10 @@
 // memory and loads the new position, so the address the program holds never changes, and no
 // offset 0-FFFFh within it can reach outside memory the card owns. The part of a window that
 // would lie past the end of display memory lands in a scratch page.
+//
+// There is one window at A000h for the whole process (display_window()). A card starts with a
+// private window of its own and takes over the process-wide one when it is attached, which the
+// machine does when it becomes the current one; so a machine built aside disturbs nothing.
 #pragma once
 
 #include <cstdint>
@@ -19,21 +23,29 @@ class VesaCard {
   static constexpr uint32_t kWindowBytes = 0x10000;
 
   VesaCard(uint32_t memory_bytes, uint16_t granularity_kb);
+  VesaCard(const VesaCard&) = delete;
+  VesaCard& operator=(const VesaCard&) = delete;
 
   // One interrupt-10h call; `es_di` is the far buffer of 4F00h and 4F01h.
   void service(REGS& regs, void* es_di);
 
-  uint8_t* window() { return window_.data(); }
-  // Display memory with the window written back, so it shows what the program drew.
+  // Makes display_window() this card's window, showing what its window showed until now.
+  void attach_display_window();
+  // The 64 KiB the program reads and writes: display_window() once attached.
+  uint8_t* window() { return window_; }
+  // Display memory (followed by the scratch page) with the window written back, so it shows
+  // what the program drew.
   const std::vector<uint8_t>& memory();
+  uint32_t memory_bytes() const { return memory_bytes_; }
 
-  uint16_t mode() const { return mode_; }          // 3, 13h, or a VESA mode number
-  int width() const { return width_; }             // of a graphics mode; 0 in text mode
+  uint16_t mode() const { return mode_; }  // 3, 13h, or a VESA mode number
+  int width() const { return width_; }     // of a graphics mode; 0 in text mode
   int height() const { return height_; }
   uint16_t window_position() const { return position_; }  // in granularity units
   uint16_t granularity_kb() const { return granularity_kb_; }
 
-  void set_granularity(uint16_t kb) { granularity_kb_ = kb; }
+  // Changes the units of window positions; the window goes to position 0.
+  void set_granularity(uint16_t kb);
   void refuse_mode(uint16_t mode);
 
  private:
@@ -42,7 +54,7 @@ class VesaCard {
     uint16_t width;
     uint16_t height;
   };
-  static const ModeInfo* find_vesa_mode(uint16_t number);
+  const ModeInfo* find_vesa_mode(uint16_t number) const;
 
   void bios_set_mode(REGS& regs);
   void vbe(REGS& regs, void* es_di);
@@ -54,10 +66,12 @@ class VesaCard {
   void move_window(uint16_t position);
   uint32_t window_base() const;
   void flush_window();
+  void load_window();
 
   std::vector<uint8_t> memory_;  // display memory followed by the scratch page
   uint32_t memory_bytes_;
-  std::vector<uint8_t> window_;
+  std::vector<uint8_t> own_window_;  // the window until the card is attached
+  uint8_t* window_;
   uint16_t granularity_kb_;
   std::vector<uint16_t> refused_;
   uint16_t mode_ = 3;

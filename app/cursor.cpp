@@ -1,0 +1,32 @@
+#include "app/cursor.h"
+
+#include "app/startup.h"
+#include "kivlib/kivlib.h"
+
+namespace app {
+
+uint16_t Mx = 0;
+uint16_t My = 0;
+
+namespace {
+uint16_t pixel(int16_t driver_units) { return static_cast<uint16_t>(driver_units / 8); }
+}  // namespace
+
+void ShowM() {
+  Mx = pixel(kivlib::Xmouse());
+  My = pixel(kivlib::Ymouse());
+  kivlib::GetBlock(BackMouse, static_cast<int16_t>(Mx), static_cast<int16_t>(My));
+  kivlib::PutSprite(1, static_cast<int16_t>(Mx), static_cast<int16_t>(My));
+}
+
+void HideM() { kivlib::PutBlock(BackMouse, static_cast<int16_t>(Mx), static_cast<int16_t>(My)); }
+
+void GestionaRaton() {
+  // Busy polling as the driver expects; the machine lets the host rest on a still mouse.
+  while (pixel(kivlib::Xmouse()) == Mx && pixel(kivlib::Ymouse()) == My && kivlib::Kmouse() == 0) {
+  }
+  HideM();
+  ShowM();
+}
+
+}  // namespace app

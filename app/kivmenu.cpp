@@ -1,0 +1,193 @@
+// kivmenu: the picture menu on the emulated PC, in an SDL2 window or headless.
+//
+// The menu itself takes no arguments; these options set up the machine it runs on.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/screen_log.h"
+#include "app/startup.h"
+#include "platform/headless.h"
+#include "platform/input_script.h"
+#include "platform/machine.h"
+#ifdef KIVMENU_HAVE_SDL
+#include "platform/sdl_backend.h"
+#endif
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+struct Options {
+  bool headless = false;
+  std::string script;
+  std::string snapshots = ".";
+  int scale = 0;
+  bool fullscreen = false;
+  std::string pictures = KIVMENU_PICTURES;
+  bool trace = false;
+};
+
+void usage(FILE* out) {
+  std::fputs(
+      "usage: kivmenu [OPTIONS]\n"
+      "The picture menu on an emulated 640x480x256 VESA PC. Click a module, its text page,\n"
+      "\"back\" zones, and the exit zone to leave.\n"
+      "\n"
+      "  --pictures DIR    folder with the 16 PCX pictures (default: the bundled set)\n"
+      "  --scale N         window pixels per picture pixel (default: the largest that fits)\n"
+      "  --fullscreen      fill the screen\n"
+      "  --headless        no window: play an input script instead\n"
+      "  --script FILE     the input script (with --headless; see below)\n"
+      "  --snapshots DIR   where the script's snapshots go (default: the current folder)\n"
+      "  --trace           print each picture shown and zone clicked to stderr\n"
+      "  --help            this text\n"
+      "\n"
+      "Input script, one step a line, times in milliseconds of machine time:\n"
+      "  move X Y | move-units X Y | down|up|click left|right|middle | wait MS |\n"
+      "  snapshot NAME.png | # comment\n"
+      "A script that ends while the menu still runs stops kivmenu with status 3.\n"
+      "\n"
+      "Exit status: 0 after the exit zone, 1 when start-up failed (no display: the menu\n"
+      "prints \"No se ha podido inicializar\"), 2 for bad options, 3 when the script ended.\n",
+      out);
+}
+
+bool parse_int(const char* text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || parsed < 1 || parsed > 16) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+// Returns false (after a message) when the options are wrong.
+bool parse_options(int argc, char** argv, Options& o, bool& help) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--trace") {
+      o.trace = true;
+    } else if (arg == "--script" && has_value) {
+      o.script = argv[++i];
+    } else if (arg == "--snapshots" && has_value) {
+      o.snapshots = argv[++i];
+    } else if (arg == "--pictures" && has_value) {
+      o.pictures = argv[++i];
+    } else if (arg == "--scale" && has_value) {
+      if (!parse_int(argv[++i], o.scale)) {
+        std::fprintf(stderr, "kivmenu: --scale takes a whole number from 1 to 16\n");
+        return false;
+      }
+    } else {
+      std::fprintf(stderr, "kivmenu: unknown option or missing value: %s\n", arg.c_str());
+      return false;
+    }
+  }
+  if (!o.script.empty() && !o.headless) {
+    std::fprintf(stderr, "kivmenu: --script goes with --headless\n");
+    return false;
+  }
+  return true;
+}
+
+// The snapshot folder as an absolute path, since the menu runs in the pictures folder.
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* cwd = getcwd(nullptr, 0);
+  std::string full = cwd != nullptr ? std::string(cwd) + "/" + path : path;
+  std::free(cwd);
+  return full;
+}
+
+bool load_script(const std::string& path, platform::InputScript& script) {
+  if (path.empty()) return true;  // no script: the menu starts, waits, and the run ends
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) {
+    std::fprintf(stderr, "kivmenu: cannot read the script %s\n", path.c_str());
+    return false;
+  }
+  platform::ScriptParse parsed = platform::parse_input_script(text.str());
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "kivmenu: %s: %s\n", path.c_str(), parsed.error.c_str());
+    return false;
+  }
+  script = std::move(parsed.script);
+  return true;
+}
+
+// A machine whose VESA modes all fail: what a PC without a usable display would do, so the
+// menu reports its start-up failure as it always has.
+void install_displayless_machine() {
+  platform::MachineConfig config;
+  config.refused_modes = {0x100, 0x101, 0x103, 0x105, 0x107};
+  platform::reset_headless_machine(config);
+}
+
+bool set_up_window(const Options& o) {
+#ifdef KIVMENU_HAVE_SDL
+  platform::SdlOptions sdl;
+  sdl.scale = o.scale;
+  sdl.fullscreen = o.fullscreen;
+  std::string error;
+  std::unique_ptr<platform::SdlBackend> window = platform::SdlBackend::open(sdl, error);
+  if (window) {
+    platform::install_machine(
+        std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(window)));
+    return true;
+  }
+  std::fprintf(stderr, "kivmenu: no display (%s); try --headless\n", error.c_str());
+#else
+  (void)o;
+  std::fputs("kivmenu: built without the window back end; try --headless\n", stderr);
+#endif
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (!parse_options(argc, argv, o, help)) {
+    usage(stderr);
+    return kUsageStatus;
+  }
+  if (help) {
+    usage(stdout);
+    return 0;
+  }
+  platform::InputScript script;
+  if (o.headless && !load_script(o.script, script)) return kUsageStatus;
+  const std::string snapshots = absolute(o.snapshots);
+  if (chdir(o.pictures.c_str()) != 0) {
+    std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n", o.pictures.c_str(),
+                 std::strerror(errno));
+    return kUsageStatus;
+  }
+  if (o.headless) {
+    platform::install_machine(std::make_unique<platform::Machine>(
+        platform::MachineConfig{}, std::make_unique<platform::ScriptedBackend>(script, snapshots)));
+  } else if (!set_up_window(o)) {
+    install_displayless_machine();
+  }
+  if (o.trace) app::SetScreenLog(stderr);
+  const int status = app::main();
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,42 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "app/menu.h"
+
+namespace app {
+
+kivlib::Screen Scr;
+kivlib::Spr* BackMouse = nullptr;
+
+int main() {
+  if (IniciaSistema() == 0) return 1;
+  Menu();
+  kivlib::ClearSpriteBank();
+  kivlib::SetCO80();
+  return 0;
+}
+
+int16_t IniciaSistema() {
+  uint16_t Botones = 0;
+  if (kivlib::InitMouse(&Botones) == 0) return 0;
+  if (IniciaPantalla() == 0) return 0;
+  // Eighth-pixel units: the cursor divides the driver's position by 8.
+  kivlib::LimitMouse(0, 0, 5120, 3840);
+  kivlib::SpeedMouse(1, 1);
+  return -1;
+}
+
+int16_t IniciaPantalla() {
+  if (kivlib::InitGraphMode(kivlib::VESA640) == 0) {
+    std::printf("No se ha podido inicializar");
+    return 0;
+  }
+  kivlib::NewRealVesa(Scr);
+  kivlib::SetOut(Scr);
+  kivlib::SetMaxSpriteBank(3);
+  BackMouse = kivlib::ReserveBlock(15, 19);
+  return -1;
+}
+
+}  // namespace app

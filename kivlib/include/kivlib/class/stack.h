@@ -1,0 +1,8 @@
+// The stack.
+#pragma once
+
+#include <cstdint>
+
+namespace kivlib {
+
+}  // namespace kivlib

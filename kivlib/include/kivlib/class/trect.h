@@ -1,0 +1,8 @@
+// Points and rectangles.
+#pragma once
+
+#include <cstdint>
+
+namespace kivlib {
+
+}  // namespace kivlib

@@ -1,0 +1,8 @@
+// Flood fill and polygon fill.
+#pragma once
+
+#include <cstdint>
+
+namespace kivlib {
+
+}  // namespace kivlib

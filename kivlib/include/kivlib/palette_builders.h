@@ -1,0 +1,8 @@
+// Palette builders and colour cycling.
+#pragma once
+
+#include <cstdint>
+
+namespace kivlib {
+
+}  // namespace kivlib

@@ -1,0 +1,367 @@
+// PCX pictures: reading into the output screen and writing a screen area.
+//
+// File layout, multi-byte values little-endian:
+//
+//   0            128 bytes  header (below)
+//   128          ...        pixel data, rows top to bottom, each row left to right
+//   length-769   1 byte     0x0C, written but never looked at on reading
+//   length-768   768 bytes  palette: 256 x red, green, blue, 8-bit levels
+//
+// Header:
+//
+//    0 ID             1    4 X    2    12 HDpi      2    65 NPlanos       1   72 Heigth   2
+//    1 Version        1    6 Y    2    14 VDpi      2    66 BytesPerLine  2   74 Nothing  54
+//    2 Encoding       1    8 X1   2    16 ColorMap  48   68 PaletteInfo   2
+//    3 BitsPerPixel   1   10 Y1   2    64 Reservado 1    70 Width         2
+//
+// Only the window X, Y, X1, Y1 matters on reading; the picture is placed by the caller. A data
+// byte of 0xC0 or more is a run of (byte & 0x3F) pixels of the colour in the next byte, any
+// other byte one pixel. A row holds exactly Width pixels: BytesPerLine is not consulted, and a
+// run passing the end of a row is painted whole on that row (clipped like any drawing).
+#include "kivlib/vga_pcx.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "kivlib/paletas.h"
+#include "kivlib/pixels.h"
+#include "kivlib/shapes.h"
+
+namespace kivlib {
+
+namespace {
+
+constexpr uint8_t kRunFlags = 0xC0;
+constexpr uint8_t kRunCount = 0x3F;
+constexpr uint16_t kLongestRun = 63;
+constexpr uint8_t kPaletteMarker = 0x0C;
+constexpr long kHeaderSize = static_cast<long>(detail::kPcxHeaderSize);
+constexpr long kPaletteSize = static_cast<long>(detail::kPcxPaletteSize);
+
+// Calls `visit(offset, field)` for every header field in file order.
+template <typename Header, typename Visit>
+void each_field(Header& h, Visit visit) {
+  visit(0, h.ID);
+  visit(1, h.Version);
+  visit(2, h.Encoding);
+  visit(3, h.BitsPerPixel);
+  visit(4, h.X);
+  visit(6, h.Y);
+  visit(8, h.X1);
+  visit(10, h.Y1);
+  visit(12, h.HDpi);
+  visit(14, h.VDpi);
+  visit(16, h.ColorMap);
+  visit(64, h.Reservado);
+  visit(65, h.NPlanos);
+  visit(66, h.BytesPerLine);
+  visit(68, h.PaletteInfo);
+  visit(70, h.Width);
+  visit(72, h.Heigth);
+  visit(74, h.Nothing);
+}
+
+// Width and height of the window, in the 16-bit arithmetic of the stored fields.
+void work_out_size(PcxHeader& Head) {
+  Head.Width = static_cast<uint16_t>(Head.X1 - Head.X + 1);
+  Head.Heigth = static_cast<uint16_t>(Head.Y1 - Head.Y + 1);
+}
+
+// A window whose far edge lies before its near one would wrap to a huge size.
+bool window_ok(const PcxHeader& Head) { return Head.X1 >= Head.X && Head.Y1 >= Head.Y; }
+
+// A -1 position centres the picture: the difference is unsigned 16-bit, halved by a shift.
+int16_t place(int16_t P, uint16_t extent, uint16_t size) {
+  if (P != -1) return P;
+  return static_cast<int16_t>(static_cast<uint16_t>(extent - size) >> 1);
+}
+
+// 0 stays 0 so that black is stored as black; any other level is raised to the top of its step.
+uint8_t level_to_8bit(uint8_t c) { return c == 0 ? 0 : static_cast<uint8_t>(c * 4 + 3); }
+
+void palette_from_file(const uint8_t* bytes) {
+  for (int i = 0; i < 256; ++i) {
+    RGB256[i].red = static_cast<uint8_t>(bytes[3 * i] >> 2);
+    RGB256[i].green = static_cast<uint8_t>(bytes[3 * i + 1] >> 2);
+    RGB256[i].blue = static_cast<uint8_t>(bytes[3 * i + 2] >> 2);
+  }
+}
+
+// Puts the output screen back when the operation returns, whichever way it returns; it may
+// have been none at all.
+class KeepOutput {
+ public:
+  KeepOutput() : saved_(GetOut()) {}
+  ~KeepOutput() { VGAOUT = saved_; }
+  KeepOutput(const KeepOutput&) = delete;
+  KeepOutput& operator=(const KeepOutput&) = delete;
+
+ private:
+  Screen* saved_;
+};
+
+using ReadBuffer = std::unique_ptr<uint8_t[]>;
+
+ReadBuffer new_read_buffer() {
+  return ReadBuffer(new (std::nothrow) uint8_t[detail::kPcxBufferSize]);
+}
+
+// A file opened for reading, closed with the object.
+class FileSource {
+ public:
+  explicit FileSource(std::FILE* f) : f_(f) {}
+  ~FileSource() { std::fclose(f_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  // -1 when the length cannot be found.
+  long length() {
+    if (std::fseek(f_, 0, SEEK_END) != 0) return -1;
+    return std::ftell(f_);
+  }
+  bool seek(long pos) { return std::fseek(f_, pos, SEEK_SET) == 0; }
+  size_t read(uint8_t* to, size_t n) { return std::fread(to, 1, n, f_); }
+
+ private:
+  std::FILE* f_;
+};
+
+// A file held in memory, read the same way.
+class ByteSource {
+ public:
+  ByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  long length() const { return static_cast<long>(size_); }
+  bool seek(long pos) {
+    if (pos < 0 || static_cast<size_t>(pos) > size_) return false;
+    pos_ = static_cast<size_t>(pos);
+    return true;
+  }
+  size_t read(uint8_t* to, size_t n) {
+    const size_t got = std::min(n, size_ - pos_);
+    std::copy(data_ + pos_, data_ + pos_ + got, to);
+    pos_ += got;
+    return got;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Draws the pixel data into OUT and loads the palette. A file too short to hold a header and a
+// palette fails before anything is drawn; data that ends before the last row fails at the end
+// of the file, leaving RGB256 as it was.
+template <typename Source>
+int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX, int16_t PY,
+                     uint8_t* StartBuff) {
+  const long length = src.length();
+  if (length < kHeaderSize + kPaletteSize || !src.seek(kHeaderSize)) return 0;
+  SetOut(OUT);
+  detail::PcxRaster raster(Head.Width, Head.Heigth, place(PX, OUT.AX, Head.Width),
+                           place(PY, OUT.AY, Head.Heigth));
+  while (!raster.Done()) {
+    const size_t Leidos = src.read(StartBuff, detail::kPcxBufferSize);
+    if (Leidos == 0) return 0;
+    raster.Feed(StartBuff, Leidos);
+  }
+  uint8_t palette[detail::kPcxPaletteSize];
+  if (!src.seek(length - kPaletteSize) || src.read(palette, sizeof palette) != sizeof palette) {
+    return 0;
+  }
+  palette_from_file(palette);
+  return -1;
+}
+
+void put_byte(std::FILE* f, uint8_t b) { std::fwrite(&b, 1, 1, f); }
+
+// One run as it is stored: a lone pixel below 0xC0 is its own byte, anything else a count and
+// the colour.
+void put_run(std::FILE* f, uint16_t length, uint8_t v) {
+  if (length == 1 && v < kRunFlags) {
+    put_byte(f, v);
+    return;
+  }
+  put_byte(f, static_cast<uint8_t>(kRunFlags | length));
+  put_byte(f, v);
+}
+
+// Row j of the rectangle, in runs of at most 63 that never read outside the rectangle.
+void put_row(std::FILE* f, uint16_t X, uint16_t Y, uint16_t AX, uint16_t j) {
+  const auto row = static_cast<int16_t>(Y + j);
+  uint16_t i = 0;
+  while (i < AX) {
+    const uint8_t v = GetByte(static_cast<int16_t>(X + i), row);
+    uint16_t length = 1;
+    while (i + length < AX && length < kLongestRun &&
+           GetByte(static_cast<int16_t>(X + i + length), row) == v) {
+      ++length;
+    }
+    put_run(f, length, v);
+    i = static_cast<uint16_t>(i + length);
+  }
+}
+
+void put_palette(std::FILE* f) {
+  put_byte(f, kPaletteMarker);
+  for (const RGBrec& c : RGB256) {
+    put_byte(f, level_to_8bit(c.red));
+    put_byte(f, level_to_8bit(c.green));
+    put_byte(f, level_to_8bit(c.blue));
+  }
+}
+
+// The header SavePcx writes; HDpi is the width of the output screen, none giving 0.
+PcxHeader saved_header(uint16_t AX, uint16_t AY) {
+  PcxHeader Head;
+  Head.ID = 10;
+  Head.Version = 5;
+  Head.Encoding = 1;
+  Head.BitsPerPixel = 8;
+  Head.X1 = static_cast<uint16_t>(AX - 1);
+  Head.Y1 = static_cast<uint16_t>(AY - 1);
+  Head.HDpi = VGAOUT != nullptr ? VGAOUT->AX : 0;
+  Head.VDpi = 480;
+  for (int i = 0; i < 16; ++i) {
+    Head.ColorMap[3 * i] = level_to_8bit(RGB256[i].red);
+    Head.ColorMap[3 * i + 1] = level_to_8bit(RGB256[i].green);
+    Head.ColorMap[3 * i + 2] = level_to_8bit(RGB256[i].blue);
+  }
+  Head.NPlanos = 1;
+  Head.BytesPerLine = AX;
+  Head.PaletteInfo = 1;
+  Head.Width = AX;
+  Head.Heigth = AY;
+  return Head;
+}
+
+}  // namespace
+
+int16_t GetPcxHeader(const char* Name, PcxHeader& Head) {
+  std::FILE* f = std::fopen(Name, "rb");
+  if (f == nullptr) return 0;
+  FileSource file(f);
+  uint8_t bytes[detail::kPcxHeaderSize];
+  if (file.read(bytes, sizeof bytes) != sizeof bytes) return 0;
+  detail::DecodePcxHeader(bytes, Head);
+  work_out_size(Head);
+  return -1;
+}
+
+int16_t LoadPcx(const char* Name, Screen& OUT, int16_t PX, int16_t PY) {
+  KeepOutput AuxScr;
+  PcxHeader Head;
+  if (GetPcxHeader(Name, Head) == 0 || !window_ok(Head)) return 0;
+  const ReadBuffer StartBuff = new_read_buffer();
+  if (!StartBuff) return 0;
+  std::FILE* f = std::fopen(Name, "rb");
+  if (f == nullptr) return 0;
+  FileSource file(f);
+  return load_picture(file, Head, OUT, PX, PY, StartBuff.get());
+}
+
+int16_t SavePcx(const char* Name, Screen& SCR, uint16_t X, uint16_t Y, uint16_t AX, uint16_t AY) {
+  KeepOutput AuxScr;
+  std::FILE* f = std::fopen(Name, "wb");
+  if (f == nullptr) return 0;
+  uint8_t bytes[detail::kPcxHeaderSize];
+  detail::EncodePcxHeader(saved_header(AX, AY), bytes);
+  std::fwrite(bytes, 1, sizeof bytes, f);
+  SetOut(SCR);
+  for (uint16_t j = 0; j < AY; ++j) put_row(f, X, Y, AX, j);
+  put_palette(f);
+  std::fclose(f);
+  return -1;
+}
+
+namespace detail {
+
+void DecodePcxHeader(const uint8_t* bytes, PcxHeader& Head) {
+  each_field(Head, [bytes](size_t at, auto& field) {
+    using Field = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_array_v<Field>) {
+      std::copy(bytes + at, bytes + at + sizeof field, field);
+    } else if constexpr (sizeof(Field) == 2) {
+      field = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    } else {
+      field = bytes[at];
+    }
+  });
+}
+
+void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes) {
+  each_field(Head, [bytes](size_t at, const auto& field) {
+    using Field = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_array_v<Field>) {
+      std::copy(field, field + sizeof field, bytes + at);
+    } else if constexpr (sizeof(Field) == 2) {
+      bytes[at] = static_cast<uint8_t>(field);
+      bytes[at + 1] = static_cast<uint8_t>(field >> 8);
+    } else {
+      bytes[at] = field;
+    }
+  });
+}
+
+PcxRaster::PcxRaster(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY)
+    : width_(Width), heigth_(Heigth), px_(PX), py_(PY) {}
+
+void PcxRaster::Feed(const uint8_t* block, size_t size) {
+  const uint8_t* Buffer = block;
+  size_t Leidos = size;
+  while (!Done() && Leidos > 0) {
+    const uint8_t b = *Buffer++;
+    --Leidos;
+    if (LastCounter) {
+      LastCounter = false;
+      paint_run(b);
+    } else if (b >= kRunFlags) {
+      CounterValue = b & kRunCount;
+      if (Leidos == 0) {
+        LastCounter = true;
+      } else {
+        --Leidos;
+        paint_run(*Buffer++);
+      }
+    } else {
+      PixelModeClip(static_cast<int16_t>(px_ + x_), static_cast<int16_t>(py_ + y_), b);
+      next_column(1);
+    }
+    if (x_ >= width_) {
+      x_ = 0;
+      ++y_;
+    }
+  }
+}
+
+// One span per run; a count of 0 has consumed its colour and paints nothing.
+void PcxRaster::paint_run(uint8_t Valor) {
+  if (CounterValue > 0) {
+    const auto X = static_cast<int16_t>(px_ + x_);
+    HLine(X, static_cast<int16_t>(py_ + y_), static_cast<int16_t>(X + CounterValue - 1), Valor);
+  }
+  next_column(CounterValue);
+}
+
+void PcxRaster::next_column(uint16_t n) { x_ = static_cast<uint16_t>(x_ + n); }
+
+int16_t LoadPcxBytes(const uint8_t* data, size_t size, Screen& OUT, int16_t PX, int16_t PY) {
+  KeepOutput AuxScr;
+  if (size < kPcxHeaderSize) return 0;
+  PcxHeader Head;
+  DecodePcxHeader(data, Head);
+  work_out_size(Head);
+  if (!window_ok(Head)) return 0;
+  const ReadBuffer StartBuff = new_read_buffer();
+  if (!StartBuff) return 0;
+  ByteSource bytes(data, size);
+  return load_picture(bytes, Head, OUT, PX, PY, StartBuff.get());
+}
+
+}  // namespace detail
+
+}  // namespace kivlib

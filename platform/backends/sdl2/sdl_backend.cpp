@@ -1,0 +1,277 @@
+// The SDL2 window back end; the one file of the system that includes SDL.h.
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/display_timing.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+// What the window shows before a graphics mode is set, and in text mode: black at this size.
+constexpr int kBlankWidth = 640;
+constexpr int kBlankHeight = 480;
+
+constexpr int64_t kNsPerMs = 1'000'000;
+
+int64_t host_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The DAC's 6-bit levels to 8 bits, white staying white.
+uint32_t widen(uint8_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
+
+uint8_t button_bit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The largest whole factor at which a picture of width x height fits the usable screen.
+int fitting_scale(int display, int width, int height) {
+  SDL_Rect bounds;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0) return 1;
+  return std::max(1, std::min(bounds.w / width, bounds.h / height));
+}
+
+// Milliseconds to wait for host events when the next frame is `until_ns` away: rounded up, so
+// that a frame due in under a millisecond does not turn the wait into a spin.
+int wait_ms(int64_t until_ns) {
+  if (until_ns <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs,
+                                            SdlBackend::kIdleWaitMs));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::open(const SdlOptions& options, std::string& error) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
+  if (!backend->create(error)) return nullptr;
+  return backend;
+}
+
+SdlBackend::SdlBackend(const SdlOptions& options) : options_(options) {}
+
+SdlBackend::~SdlBackend() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_ready_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlBackend::create(std::string& error) {
+  // The software renderer drawing straight into the window's framebuffer is the cheapest way
+  // to show a 256-colour picture; left to itself SDL would put software OpenGL under it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  video_ready_ = true;
+  const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kBlankWidth, kBlankHeight, flags);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  fit_mode(0, 0);
+  present();
+  return true;
+}
+
+void SdlBackend::tick(Machine& machine) {
+  if (machine.now_ns() < next_check_ns_) return;
+  start_clock(machine);
+  pace(machine);
+  if (machine.now_ns() >= next_frame_ns_) {
+    handle_events(machine, 0);
+    show(machine);
+  }
+  plan_next_check(machine);
+}
+
+// Waiting for host events up to the next frame also keeps machine time from running ahead.
+void SdlBackend::idle(Machine& machine) {
+  start_clock(machine);
+  handle_events(machine, wait_ms(next_frame_ns_ - host_now_as_machine_ns()));
+  machine.advance_to(host_now_as_machine_ns());
+  if (machine.now_ns() >= next_frame_ns_) show(machine);
+  plan_next_check(machine);
+}
+
+void SdlBackend::start_clock(const Machine& machine) {
+  if (clock_started_) return;
+  host_to_machine_ns_ = machine.now_ns() - host_now_ns();
+  clock_started_ = true;
+}
+
+void SdlBackend::pace(Machine& machine) {
+  const int64_t host = host_now_as_machine_ns();
+  const int64_t ahead = machine.now_ns() - host;
+  if (ahead > kMaxAheadNs) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
+  } else if (ahead < 0) {
+    machine.advance_to(host);
+  }
+}
+
+void SdlBackend::plan_next_check(const Machine& machine) {
+  next_check_ns_ = std::min(machine.now_ns() + kPaceStepNs, next_frame_ns_);
+}
+
+int64_t SdlBackend::host_now_as_machine_ns() const { return host_now_ns() + host_to_machine_ns_; }
+
+void SdlBackend::show(Machine& machine) {
+  const bool changed = picture_changed(machine);
+  if (changed || exposed_) present();
+  next_frame_ns_ = DisplayTiming::next_frame_ns(machine.now_ns());
+}
+
+void SdlBackend::handle_events(Machine& machine, int wait) {
+  SDL_Event event;
+  if (wait > 0 ? SDL_WaitEventTimeout(&event, wait) == 0 : SDL_PollEvent(&event) == 0) return;
+  do {
+    handle(machine, event);
+  } while (SDL_PollEvent(&event) != 0);
+}
+
+void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      machine.exit(0);
+    case SDL_MOUSEMOTION:
+      move_pointer(machine, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      move_pointer(machine, event.button.x, event.button.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        buttons_ = static_cast<uint8_t>(buttons_ | button_bit(event.button.button));
+      } else {
+        buttons_ = static_cast<uint8_t>(buttons_ & ~button_bit(event.button.button));
+      }
+      machine.mouse().set_buttons(buttons_);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        exposed_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The renderer has already mapped the event from window pixels to picture pixels; a pointer
+// beyond the picture (the black border of a fullscreen window) stands at its edge.
+void SdlBackend::move_pointer(Machine& machine, int x, int y) {
+  const int width = width_ > 0 ? width_ : kBlankWidth;
+  const int height = height_ > 0 ? height_ : kBlankHeight;
+  machine.mouse().move_to(std::clamp(x, 0, width - 1) * kUnitsPerPixel,
+                          std::clamp(y, 0, height - 1) * kUnitsPerPixel);
+}
+
+bool SdlBackend::picture_changed(Machine& machine) {
+  VesaCard& card = machine.card();
+  const bool new_mode = card.width() != width_ || card.height() != height_;
+  if (new_mode) fit_mode(card.width(), card.height());
+  if (texture_ == nullptr) return new_mode;
+
+  bool changed = new_mode;
+  if (machine.dac().version() != dac_version_) {
+    rebuild_colours(machine);
+    changed = true;
+  }
+  const uint8_t* pixels = card.memory().data();
+  if (std::memcmp(shown_.data(), pixels, shown_.size()) != 0) {
+    std::memcpy(shown_.data(), pixels, shown_.size());
+    changed = true;
+  }
+  if (changed) upload();
+  return changed;
+}
+
+// A texture per mode, not per frame: creating one costs more than drawing a whole frame.
+void SdlBackend::fit_mode(int width, int height) {
+  width_ = width;
+  height_ = height;
+  shown_.assign(static_cast<size_t>(width) * height, 0);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (width > 0) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+  }
+  const int shown_width = width > 0 ? width : kBlankWidth;
+  const int shown_height = height > 0 ? height : kBlankHeight;
+  if (options_.fullscreen) {
+    int output_width = 0;
+    int output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    scale_ = std::max(1, std::min(output_width / shown_width, output_height / shown_height));
+  } else {
+    scale_ = options_.scale > 0 ? options_.scale
+                                : fitting_scale(SDL_GetWindowDisplayIndex(window_),
+                                                shown_width, shown_height);
+    SDL_SetWindowSize(window_, shown_width * scale_, shown_height * scale_);
+    // Grown in place the window could reach past the screen, and the pointer with it.
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  // The renderer scales by whole factors and maps pointer events back to picture pixels.
+  SDL_RenderSetLogicalSize(renderer_, shown_width, shown_height);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  // Forces the first upload, whatever the DAC held before.
+  dac_version_ = ~uint64_t{0};
+}
+
+void SdlBackend::rebuild_colours(Machine& machine) {
+  const std::array<uint8_t, 768>& levels = machine.dac().levels();
+  for (size_t i = 0; i < 256; ++i) {
+    colours_[i] = 0xFF000000u | widen(levels[i * 3]) << 16 | widen(levels[i * 3 + 1]) << 8 |
+                  widen(levels[i * 3 + 2]);
+  }
+  dac_version_ = machine.dac().version();
+}
+
+void SdlBackend::upload() {
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* source = shown_.data() + static_cast<size_t>(y) * width_;
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                            static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < width_; ++x) row[x] = colours_[source[x]];
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void SdlBackend::present() {
+  exposed_ = false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// Input scripts for the headless back end: timed pointer moves, buttons and snapshots, written
+// as text, one step a line.
+//
+//   # a comment (also after a step)    blank lines are skipped
+//   move X Y            pointer to pixel (X, Y), that is driver units (8X, 8Y); X, Y -4096-4095
+//   move-units X Y      pointer to driver units (X, Y); -32768-32767
+//   down BUTTON         BUTTON is left, right or middle
+//   up BUTTON
+//   click BUTTON        down, 50 ms later up
+//   wait MS             let MS milliseconds of machine time pass (0-86400000)
+//   snapshot NAME.png   write the picture as NAME.png into the snapshot folder; NAME is made
+//                       of letters, digits, '.', '_' and '-'
+//
+// Steps happen in order at machine time: the script's clock starts at 0 with the machine and
+// only `wait` and `click` move it on; all steps in between happen at the same moment. A script
+// may not run past 24 hours of machine time.
+//
+// Example: let the program start, click at pixel (100, 50), look at the result.
+//
+//   wait 2000
+//   move 100 50
+//   click left
+//   wait 500
+//   snapshot after_click.png
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+
+namespace platform {
+
+struct ScriptSnapshot {
+  int64_t at_ns;
+  std::string name;
+};
+
+struct InputScript {
+  std::vector<InputEvent> events;  // in time order; buttons as whole masks
+  std::vector<ScriptSnapshot> snapshots;
+  int64_t end_ns = 0;  // machine time of the last step
+};
+
+struct ScriptParse {
+  InputScript script;
+  int error_line = 0;  // 1-based; 0 when the script is good
+  std::string error;   // "line N: what is wrong", empty when the script is good
+
+  bool ok() const { return error_line == 0; }
+};
+
+// Reads a script; any bytes at all give either a script or an error naming the first bad line.
+ScriptParse parse_input_script(std::string_view text);
+
+// The headless back end playing a script: its input goes through a HeadlessBackend, its
+// snapshots are written when machine time reaches them. Once every step has been played and
+// the program has spent kGraceNs more waiting on a still mouse, the script cannot be what the
+// program waits for: it says so on stderr and ends the program with kEndedStatus.
+class ScriptedBackend : public Backend {
+ public:
+  static constexpr int64_t kGraceNs = 5'000'000'000;
+  static constexpr int kEndedStatus = 3;
+
+  ScriptedBackend(const InputScript& script, std::string snapshot_dir);
+
+  void tick(Machine& machine) override;
+  void idle(Machine& machine) override;
+
+ private:
+  void take_due_snapshots(Machine& machine);
+  bool played(const Machine& machine) const;  // every step delivered and machine time past the end
+
+  HeadlessBackend input_;
+  std::vector<ScriptSnapshot> snapshots_;
+  size_t next_snapshot_ = 0;
+  int64_t end_ns_;
+  std::string snapshot_dir_;
+  int64_t waited_after_end_ns_ = 0;  // machine time spent in idle() since the last step
+};
+
+}  // namespace platform

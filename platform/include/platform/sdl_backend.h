@@ -1,0 +1,108 @@
+// The window back end: the machine's picture in an SDL2 window, the host pointer as the mouse,
+// and machine time paced to real time.
+//
+// Pacing: machine time still moves on by what each platform call costs. Whenever it runs more
+// than kMaxAheadNs ahead of the host clock the back end sleeps; whenever it falls behind, it is
+// moved on to the host clock. So a fade waiting on the status port takes as long as on the old
+// hardware, and a slow host never makes the program's waits longer than real time.
+//
+// Frames: at every display frame (70 a second, machine time) the window is redrawn, but only
+// when the picture or the DAC changed since the last one shown. Host events are read then too.
+//
+// Idle: while the program polls a still mouse, the back end waits for a host event or the next
+// frame instead of spinning, then moves machine time on to the host clock. One wake-up a frame
+// is the floor: waking every 10 ms instead costs the host half as much again.
+//
+// Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
+// times 8, goes to the mouse driver, and its buttons as they are. Closing the window ends the
+// program with status 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace platform {
+
+struct SdlOptions {
+  int scale = 0;  // window pixels per picture pixel; 0: the largest that fits the screen
+  bool fullscreen = false;
+  std::string title = "kivmenu";
+};
+
+class SdlBackend : public Backend {
+ public:
+  static constexpr int64_t kMaxAheadNs = 2'000'000;
+  // The longest single wait for host events: a frame and a little over.
+  static constexpr int kIdleWaitMs = 16;
+  // Machine time between two looks at the host clock: keeps tick() to one compare.
+  static constexpr int64_t kPaceStepNs = 1'000'000;
+  // Driver units per picture pixel.
+  static constexpr int kUnitsPerPixel = 8;
+
+  // Opens the window; nullptr, with the reason in `error`, when there is no display.
+  static std::unique_ptr<SdlBackend> open(const SdlOptions& options, std::string& error);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void tick(Machine& machine) override;
+  void idle(Machine& machine) override;
+
+  // Window pixels per picture pixel of the mode shown now.
+  int scale() const { return scale_; }
+  // The window and its renderer, for tests that read back what is shown or move the pointer.
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  explicit SdlBackend(const SdlOptions& options);
+  bool create(std::string& error);
+
+  void start_clock(const Machine& machine);
+  void pace(Machine& machine);
+  void plan_next_check(const Machine& machine);
+  void show(Machine& machine);  // the frame that is due, drawn when something changed
+  int64_t host_now_as_machine_ns() const;  // the host clock, in machine time
+
+  void handle_events(Machine& machine, int wait);  // wait: at most this many ms, 0 none
+  void handle(Machine& machine, const SDL_Event& event);
+  void move_pointer(Machine& machine, int x, int y);
+
+  bool picture_changed(Machine& machine);
+  void fit_mode(int width, int height);
+  void rebuild_colours(Machine& machine);
+  void upload();
+  void present();
+
+  SdlOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_ready_ = false;
+  int scale_ = 1;
+
+  bool clock_started_ = false;
+  int64_t host_to_machine_ns_ = 0;  // machine time minus host time, fixed at the first call
+  int64_t next_check_ns_ = 0;
+  int64_t next_frame_ns_ = 0;
+
+  int width_ = -1;  // of the picture shown: 0 in text mode, -1 before the first
+  int height_ = -1;
+  std::vector<uint8_t> shown_;  // the pixels shown
+  uint64_t dac_version_ = ~uint64_t{0};
+  std::array<uint32_t, 256> colours_{};  // ARGB of each palette index
+  bool exposed_ = false;  // the window lost its contents and must be drawn again
+  uint8_t buttons_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// The menu run in-process on a headless machine playing input scripts: which pictures are
+// shown and which zones act, as the screen log records them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/screen_log.h"
+#include "app/startup.h"
+#include "kivlib/kivlib.h"
+#include "platform/input_script.h"
+#include "platform/machine.h"
+
+namespace {
+
+struct MenuRun {
+  int status = -100;  // app::main's result, or the exit status when the program ended itself
+  std::string log;
+};
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chdir(KIVLIB_SOURCE_DIR "/pictures"), 0);
+  }
+
+  // Plays `script` through the whole program and returns what the screen log said.
+  MenuRun play(const std::string& script, platform::MachineConfig config = {}) {
+    platform::ScriptParse parsed = platform::parse_input_script(script);
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    platform::Machine& m = platform::install_machine(std::make_unique<platform::Machine>(
+        std::move(config), std::make_unique<platform::ScriptedBackend>(parsed.script, "/tmp")));
+    m.catch_exits();
+    kivlib::detail::reset_library();
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* log = open_memstream(&buffer, &size);
+    app::SetScreenLog(log);
+    MenuRun run;
+    try {
+      run.status = app::main();
+    } catch (const platform::ExitRequest& e) {
+      run.status = e.status;
+    }
+    app::SetScreenLog(nullptr);
+    std::fclose(log);
+    run.log.assign(buffer, size);
+    std::free(buffer);
+    std::free(app::BackMouse);  // the program keeps it to its end; each run here makes its own
+    app::BackMouse = nullptr;
+    kivlib::detail::reset_library();
+    return run;
+  }
+};
+
+// A click at pixel (x, y), then time for the next picture to come up.
+std::string click(int x, int y, const char* button = "left") {
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick " + button +
+         "\nwait 400\n";
+}
+
+const std::string kStart = "wait 300\n";
+const std::string kExit = click(560, 420);
+
+TEST_F(MenuTest, ZoneEdgesOpenTheModuleTheLowerNumberWins) {
+  struct Case {
+    int x, y;
+    const char* opened;
+  } cases[] = {
+      {91, 250, "zone 2\npicture _3.pcx"},       // column shared by zones 2 and 3: 6153
+      {553, 250, "zone 8\npicture _9.pcx"},      // zones 8 and 9 overlap: 6159
+      {553, 170, "zone 1\npicture _ltext.pcx"},  // zones 1 and 9 overlap: 6152
+      {600, 300, "zone 9\npicture t_qzv.pcx"},   // zone 9 alone
+      {14, 148, "zone 1\npicture _ltext.pcx"},   // top-left corner of zone 1
+  };
+  for (const Case& c : cases) {
+    // The back zone of every module lies inside the menu's zone-free band at (450..500, 395).
+    const MenuRun run = play(kStart + click(c.x, c.y) + "move 0 479\nwait 100\n");
+    EXPECT_NE(run.log.find(std::string("picture mu.pcx\nclick menu ") + c.opened), std::string::npos)
+        << c.x << "," << c.y << "\n" << run.log;
+    EXPECT_EQ(run.status, platform::ScriptedBackend::kEndedStatus);
+  }
+}
+
+TEST_F(MenuTest, EveryButtonClicksAndOutsideClicksDoNothing) {
+  for (const char* button : {"left", "right", "middle"}) {
+    const MenuRun run = play(kStart + click(50, 250, button) + click(540, 410, button) + kExit);
+    EXPECT_EQ(run.log,
+              "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\nclick 6153 zone 1\n"
+              "picture mu.pcx\nclick menu zone 10\n")
+        << button;
+    EXPECT_EQ(run.status, 0);
+  }
+  const MenuRun outside = play(kStart + click(5, 5) + click(630, 470) + kExit);
+  EXPECT_EQ(outside.log, "picture mu.pcx\nclick menu zone 10\n");
+}
+
+TEST_F(MenuTest, TextPageShowsTheModuleAgainAndKeepsItsZones) {
+  const MenuRun run = play(kStart + click(150, 250) + click(150, 390) + click(500, 410) +
+                       click(150, 390) + click(500, 410) + click(460, 390) + kExit);
+  EXPECT_EQ(run.log,
+            "picture mu.pcx\nclick menu zone 3\npicture _4.pcx\n"
+            "click 6154 zone 2\npicture t_6154.pcx\nclick t_6154.pcx zone 1\npicture _4.pcx\n"
+            "click 6154 zone 2\npicture t_6154.pcx\nclick t_6154.pcx zone 1\npicture _4.pcx\n"
+            "click 6154 zone 1\npicture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(MenuTest, AHeldButtonActsOnTheNextScreenAtOnce) {
+  // Held after the back zone of 6153 at (540, 400): that point is in the menu's exit zone.
+  const MenuRun held = play(kStart + click(50, 250) + "move 540 400\ndown left\nwait 2000\n");
+  EXPECT_EQ(held.log,
+            "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\nclick 6153 zone 1\n"
+            "picture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(held.status, 0);
+  // Held after the back zone of the text page t4 at (480, 400): 6154's back zone is there too.
+  const MenuRun chained = play(kStart + click(150, 250) + click(150, 390) +
+                           "move 480 400\ndown left\nwait 300\nup left\nwait 300\n" + kExit);
+  EXPECT_NE(chained.log.find("click t_6154.pcx zone 1\npicture _4.pcx\nclick 6154 zone 1\n"
+                             "picture mu.pcx\n"),
+            std::string::npos)
+      << chained.log;
+}
+
+TEST_F(MenuTest, StartUpFailures) {
+  platform::MachineConfig no_mouse;
+  no_mouse.mouse_driver = false;
+  MenuRun run = play(kStart, no_mouse);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.log, "");
+
+  platform::MachineConfig no_vesa;
+  no_vesa.refused_modes = {0x101};
+  testing::internal::CaptureStdout();
+  run = play(kStart, no_vesa);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "No se ha podido inicializar");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.log, "");
+  // Only the two calls of the mode switch: the text mode is not set again on this path.
+  EXPECT_EQ(platform::machine().counters().int10_calls, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,517 @@
+// Picture files: the header, the run encoding written and read, placement, clipping, the write
+// mode, the read blocks, and damaged files, on tiny pictures built here.
+#include "kivlib/vga_pcx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures/pcx/pcx_files.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using namespace kivlib;
+using namespace pcxtest;
+using kivtest::MachineTest;
+
+using PcxTest = MachineTest;
+
+void fill(Screen& s, uint8_t v) {
+  for (uint16_t y = 0; y < s.AY; ++y) std::memset(s.Lines[y], v, s.AX);
+}
+
+// The first n bytes of a file.
+Bytes cut(const Bytes& file, size_t n) { return Bytes(file.begin(), file.begin() + n); }
+
+// The pixel data of a written file: everything between the header and the marker.
+Bytes data_of(const Bytes& file) { return Bytes(file.begin() + 128, file.end() - 769); }
+
+Palette8 levels_6bit() {
+  Palette8 p{};
+  for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>((i * 5 + i / 3) & 63);
+  p[0] = 0;
+  p[1] = 1;
+  p[2] = 63;
+  return p;
+}
+
+// How a 6-bit level is stored: 0 as 0, any other level c as c * 4 + 3.
+uint8_t stored(uint8_t c) { return c == 0 ? 0 : static_cast<uint8_t>(c * 4 + 3); }
+
+TEST(PcxHeaderCodec, FieldsSitAtTheirOffsetsLittleEndian) {
+  PcxHeader h;
+  h.ID = 0x0A;
+  h.Version = 5;
+  h.Encoding = 1;
+  h.BitsPerPixel = 8;
+  h.X = 0x1234;
+  h.Y = 0x5678;
+  h.X1 = 0x9ABC;
+  h.Y1 = 0xDEF0;
+  h.HDpi = 0x0102;
+  h.VDpi = 0x0304;
+  for (int i = 0; i < 48; ++i) h.ColorMap[i] = static_cast<uint8_t>(0x40 + i);
+  h.Reservado = 0x11;
+  h.NPlanos = 0x22;
+  h.BytesPerLine = 0x3344;
+  h.PaletteInfo = 0x5566;
+  h.Width = 0x7788;
+  h.Heigth = 0x99AA;
+  for (int i = 0; i < 54; ++i) h.Nothing[i] = static_cast<uint8_t>(0x80 + i);
+
+  uint8_t bytes[128];
+  std::memset(bytes, 0xEE, sizeof bytes);
+  detail::EncodePcxHeader(h, bytes);
+  const std::pair<int, uint8_t> expected[] = {
+      {0, 0x0A},  {1, 0x05},  {2, 0x01},  {3, 0x08},  {4, 0x34},  {5, 0x12},
+      {6, 0x78},  {7, 0x56},  {8, 0xBC},  {9, 0x9A},  {10, 0xF0}, {11, 0xDE},
+      {12, 0x02}, {13, 0x01}, {14, 0x04}, {15, 0x03}, {16, 0x40}, {63, 0x6F},
+      {64, 0x11}, {65, 0x22}, {66, 0x44}, {67, 0x33}, {68, 0x66}, {69, 0x55},
+      {70, 0x88}, {71, 0x77}, {72, 0xAA}, {73, 0x99}, {74, 0x80}, {127, 0xB5},
+  };
+  for (const auto& [at, value] : expected) EXPECT_EQ(bytes[at], value) << "offset " << at;
+
+  PcxHeader back;
+  detail::DecodePcxHeader(bytes, back);
+  EXPECT_EQ(std::memcmp(&back, &h, sizeof h), 0);
+}
+
+TEST_F(PcxTest, GetPcxHeaderWorksOutTheSizeFromTheWindow) {
+  struct Case {
+    uint16_t X, Y, X1, Y1, width, heigth;
+  };
+  const Case cases[] = {
+      {0, 0, 639, 479, 640, 480},
+      {10, 20, 46, 30, 37, 11},
+      {7, 7, 7, 7, 1, 1},
+      {10, 3, 5, 1, 65532, 65535},  // a window drawn backwards wraps in 16 bits
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.X1);
+    const auto path = dir.file("h.pcx");
+    write_file(path, pcx_file(c.X, c.Y, c.X1, c.Y1, {1}, test_palette(), 99));
+    PcxHeader h;
+    ASSERT_EQ(GetPcxHeader(path.c_str(), h), -1);
+    EXPECT_EQ(h.Width, c.width);
+    EXPECT_EQ(h.Heigth, c.heigth);
+    EXPECT_EQ(h.X, c.X);
+    EXPECT_EQ(h.Y1, c.Y1);
+    EXPECT_EQ(h.BytesPerLine, 99);
+    EXPECT_EQ(h.ID, 0x0A);
+  }
+}
+
+TEST_F(PcxTest, GetPcxHeaderFailsWithoutAWholeHeader) {
+  TempDir dir;
+  write_file(dir.file("empty.pcx"), {});
+  write_file(dir.file("short.pcx"), Bytes(127, 0x0A));
+  fs::create_directory(dir.file("folder.pcx"));
+  for (const char* name : {"missing.pcx", "empty.pcx", "short.pcx", "folder.pcx"}) {
+    SCOPED_TRACE(name);
+    PcxHeader h;
+    EXPECT_EQ(GetPcxHeader(dir.file(name).c_str(), h), 0);
+  }
+}
+
+TEST_F(PcxTest, SavePcxEncodesRuns) {
+  struct Case {
+    const char* what;
+    Bytes row;
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"0xBF alone is a plain byte", {0xBF}, {0xBF}},
+      {"0xC0 alone is escaped", {0xC0}, {0xC1, 0xC0}},
+      {"0xFF alone is escaped", {0xFF}, {0xC1, 0xFF}},
+      {"two equal pixels are a run", {5, 5}, {0xC2, 5}},
+      {"mixed", {1, 2, 2, 3}, {1, 0xC2, 2, 3}},
+      {"63 is the longest run", Bytes(63, 7), {0xFF, 7}},
+      {"64 leaves one over", Bytes(64, 7), {0xFF, 7, 7}},
+      {"64 of a high colour", Bytes(64, 0xC5), {0xFF, 0xC5, 0xC1, 0xC5}},
+      {"65", Bytes(65, 7), {0xFF, 7, 0xC2, 7}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen& s = memory_screen(static_cast<uint16_t>(c.row.size()), 1);
+    std::copy(c.row.begin(), c.row.end(), s.Lines[0]);
+    const auto path = dir.file("runs.pcx");
+    ASSERT_EQ(SavePcx(path.c_str(), s, 0, 0, s.AX, 1), -1);
+    const Bytes file = read_file(path);
+    EXPECT_EQ(data_of(file), c.data);
+    EXPECT_EQ(file[file.size() - 769], 0x0C);
+  }
+}
+
+TEST_F(PcxTest, SavePcxReadsOnlyTheRectangleAndNeverJoinsRows) {
+  Screen& s = memory_screen(8, 4);
+  for (uint16_t y = 0; y < 4; ++y) std::memset(s.Lines[y], y + 1, 8);
+  TempDir dir;
+  const auto path = dir.file("rect.pcx");
+  ASSERT_EQ(SavePcx(path.c_str(), s, 2, 1, 3, 2), -1);
+  EXPECT_EQ(data_of(read_file(path)), (Bytes{0xC3, 2, 0xC3, 3}));
+
+  ASSERT_EQ(SavePcx(path.c_str(), s, 0, 3, 8, 1), -1);
+  EXPECT_EQ(data_of(read_file(path)), (Bytes{0xC8, 4}));
+  fill(s, 9);
+  ASSERT_EQ(SavePcx(path.c_str(), s, 0, 0, 3, 4), -1);
+  EXPECT_EQ(data_of(read_file(path)), (Bytes{0xC3, 9, 0xC3, 9, 0xC3, 9, 0xC3, 9}));
+}
+
+TEST_F(PcxTest, SavePcxWritesTheHeaderAndPalette) {
+  enter_vesa640();
+  const Palette8 levels = levels_6bit();
+  set_rgb256(levels);
+  Screen& s = memory_screen(100, 20);
+  SetOut(vesa);
+  TempDir dir;
+  const auto path = dir.file("head.pcx");
+  ASSERT_EQ(SavePcx(path.c_str(), s, 5, 3, 37, 11), -1);
+  EXPECT_EQ(GetOut(), &vesa);
+
+  const Bytes f = read_file(path);
+  ASSERT_GE(f.size(), 128u + 769u);
+  EXPECT_EQ((Bytes{f[0], f[1], f[2], f[3]}), (Bytes{10, 5, 1, 8}));
+  EXPECT_EQ(get16(f, 4), 0);
+  EXPECT_EQ(get16(f, 6), 0);
+  EXPECT_EQ(get16(f, 8), 36);
+  EXPECT_EQ(get16(f, 10), 10);
+  EXPECT_EQ(get16(f, 12), 640) << "the width of the output screen, not of the saved one";
+  EXPECT_EQ(get16(f, 14), 480);
+  EXPECT_EQ(f[64], 0);
+  EXPECT_EQ(f[65], 1);
+  EXPECT_EQ(get16(f, 66), 37) << "odd, not rounded up";
+  EXPECT_EQ(get16(f, 68), 1);
+  EXPECT_EQ(get16(f, 70), 37);
+  EXPECT_EQ(get16(f, 72), 11);
+  EXPECT_EQ(Bytes(f.begin() + 74, f.begin() + 128), Bytes(54, 0));
+
+  const size_t palette = f.size() - 768;
+  EXPECT_EQ(f[palette - 1], 0x0C);
+  for (int i = 0; i < 768; ++i) {
+    ASSERT_EQ(f[palette + i], stored(levels[i])) << "palette byte " << i;
+    if (i < 48) {
+      ASSERT_EQ(f[16 + i], stored(levels[i])) << "ColorMap byte " << i;
+    }
+  }
+  EXPECT_EQ((Bytes{f[palette], f[palette + 1], f[palette + 2]}), (Bytes{0, 7, 255}));
+}
+
+TEST_F(PcxTest, SavePcxOfAnEmptyRectangleWritesNoPixels) {
+  Screen& s = memory_screen(4, 4);
+  TempDir dir;
+  const auto path = dir.file("empty.pcx");
+  for (const auto& [ax, ay] : {std::pair<uint16_t, uint16_t>{0, 4}, {4, 0}}) {
+    SCOPED_TRACE(ax);
+    ASSERT_EQ(SavePcx(path.c_str(), s, 0, 0, ax, ay), -1);
+    const Bytes f = read_file(path);
+    ASSERT_EQ(f.size(), 128u + 1u + 768u);
+    EXPECT_EQ(f[128], 0x0C);
+    EXPECT_EQ(get16(f, 8), static_cast<uint16_t>(ax - 1));
+    EXPECT_EQ(get16(f, 10), static_cast<uint16_t>(ay - 1));
+  }
+}
+
+TEST_F(PcxTest, SavePcxWithoutAnOutputScreenWritesZeroWidthInHDpi) {
+  Screen& s = memory_screen(2, 2);
+  VGAOUT = nullptr;
+  TempDir dir;
+  const auto path = dir.file("none.pcx");
+  ASSERT_EQ(SavePcx(path.c_str(), s, 0, 0, 2, 2), -1);
+  EXPECT_EQ(get16(read_file(path), 12), 0);
+  EXPECT_EQ(GetOut(), nullptr);
+}
+
+TEST_F(PcxTest, SavePcxFailsWhenTheFileCannotBeCreated) {
+  Screen& s = memory_screen(2, 2);
+  TempDir dir;
+  EXPECT_EQ(SavePcx(dir.file("no/such/folder.pcx").c_str(), s, 0, 0, 2, 2), 0);
+  EXPECT_EQ(GetOut(), &s);
+}
+
+TEST_F(PcxTest, SavedPicturesLoadBackOnMemoryScreens) {
+  const Palette8 levels = levels_6bit();
+  set_rgb256(levels);
+  Screen& from = memory_screen(37, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 37; ++x) from.Lines[y][x] = pattern(x * 3, y * 7);
+  TempDir dir;
+  const auto path = dir.file("round.pcx");
+  ASSERT_EQ(SavePcx(path.c_str(), from, 0, 0, 37, 11), -1);
+
+  set_rgb256(Palette8{});
+  Screen& to = memory_screen(37, 11);
+  Screen& other = memory_screen(1, 1);
+  ASSERT_EQ(LoadPcx(path.c_str(), to, 0, 0), -1);
+  EXPECT_EQ(pixels(to), pixels(from));
+  EXPECT_EQ(rgb256(), levels);
+  EXPECT_EQ(GetOut(), &other);
+  EXPECT_EQ(m->counters().port_writes(0x3C8) + m->counters().port_writes(0x3C9), 0u)
+      << "loading never touches the DAC";
+}
+
+TEST_F(PcxTest, SavedPicturesLoadBackOnTheVesaScreen) {
+  enter_vesa640();
+  // Rows 100-110 of the 640-wide screen cross the first bank end (at row 102.4).
+  for (int16_t y = 95; y < 115; ++y)
+    for (int16_t x = 500; x < 640; ++x) PutByte(x, y, pattern(x, y));
+  TempDir dir;
+  const auto path = dir.file("vesa.pcx");
+  ASSERT_EQ(SavePcx(path.c_str(), vesa, 503, 97, 137, 15), -1);
+  ASSERT_EQ(LoadPcx(path.c_str(), vesa, 3, 300), -1);
+  EXPECT_EQ(vesa_window(m->card().memory(), 3, 300, 137, 15),
+            vesa_window(m->card().memory(), 503, 97, 137, 15));
+}
+
+struct Placed {
+  const char* what;
+  uint16_t X, Y, X1, Y1;
+  Bytes data;
+  int16_t PX, PY;
+  std::vector<const char*> rows;  // the 8 x 4 screen afterwards, '.' for 0, else hex digits
+};
+
+Bytes picture_rows(const std::vector<const char*>& rows) {
+  Bytes out;
+  for (const char* r : rows)
+    for (const char* c = r; *c != 0; ++c)
+      out.push_back(*c == '.' ? 0
+                              : static_cast<uint8_t>(std::stoi(std::string(1, *c), nullptr, 16)));
+  return out;
+}
+
+TEST_F(PcxTest, LoadPcxDecodesAndPlacesPictures) {
+  const Placed cases[] = {
+      {"plain bytes and runs",
+       0,
+       0,
+       3,
+       1,
+       {1, 0xC3, 2, 0xC2, 3, 4, 5},
+       0,
+       0,
+       {"1222....", "3345....", "........", "........"}},
+      {"a run passing the row end stays on its row",
+       0,
+       0,
+       3,
+       1,
+       {0xC6, 5, 1, 2, 3, 4},
+       0,
+       0,
+       {"555555..", "1234....", "........", "........"}},
+      {"a run passing the screen edge is cut there",
+       0,
+       0,
+       3,
+       1,
+       {0xC6, 5, 1, 2, 3, 4},
+       4,
+       1,
+       {"........", "....5555", "....1234", "........"}},
+      {"count 0 eats its colour",
+       0,
+       0,
+       3,
+       1,
+       {0xC0, 7, 0xC4, 3, 0xC0, 8, 0xC4, 4},
+       0,
+       0,
+       {"3333....", "4444....", "........", "........"}},
+      {"the window's position does not move it",
+       100,
+       50,
+       102,
+       51,
+       {0xC3, 6, 0xC3, 7},
+       2,
+       1,
+       {"........", "..666...", "..777...", "........"}},
+      {"centred on both axes",
+       0,
+       0,
+       1,
+       1,
+       {0xC2, 9, 0xC2, 0xA},
+       -1,
+       -1,
+       {"........", "...99...", "...AA...", "........"}},
+      {"centred across only",
+       0,
+       0,
+       1,
+       1,
+       {0xC2, 9, 0xC2, 0xA},
+       -1,
+       0,
+       {"...99...", "...AA...", "........", "........"}},
+      {"placed partly off the top left",
+       0,
+       0,
+       2,
+       2,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       -2,
+       -2,
+       {"9.......", "........", "........", "........"}},
+  };
+  TempDir dir;
+  const auto path = dir.file("p.pcx");
+  for (const Placed& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path, pcx_file(c.X, c.Y, c.X1, c.Y1, c.data));
+    Screen& s = memory_screen(8, 4);
+    ASSERT_EQ(LoadPcx(path.c_str(), s, c.PX, c.PY), -1);
+    EXPECT_EQ(pixels(s), picture_rows(c.rows));
+    EXPECT_EQ(rgb256(), six_bit(test_palette()));
+  }
+}
+
+TEST_F(PcxTest, LoadPcxKeepsInsideTheClipRectangle) {
+  // 6 x 6: each row a run of 3, a plain byte, and a run of 5 that passes the row end.
+  Bytes data;
+  for (uint8_t r = 0; r < 6; ++r)
+    data.insert(data.end(),
+                {0xC3, r, static_cast<uint8_t>(0x10 + r), 0xC5, static_cast<uint8_t>(0x20 + r)});
+  TempDir dir;
+  const auto path = dir.file("clip.pcx");
+  write_file(path, pcx_file(0, 0, 5, 5, data));
+  Screen& s = memory_screen(8, 6);
+  fill(s, 0xAA);
+  SetClip(s, 1, 1, 5, 4);
+  ASSERT_EQ(LoadPcx(path.c_str(), s, -2, -2), -1);
+
+  auto picture = [](int x, int y) -> int {  // -1 where the picture paints nothing
+    if (y < 0 || y > 5 || x < 0 || x > 8) return -1;
+    if (x < 3) return y;
+    if (x == 3) return 0x10 + y;
+    return 0x20 + y;
+  };
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 1 && x <= 5 && y >= 1 && y <= 4;
+      const int p = picture(x + 2, y + 2);
+      const int want = inside && p >= 0 ? p : 0xAA;
+      EXPECT_EQ(s.Lines[y][x], want) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PcxTest, LoadPcxDrawsThroughTheWriteMode) {
+  TempDir dir;
+  const auto path = dir.file("xor.pcx");
+  write_file(path, pcx_file(0, 0, 2, 0, {0x0F, 0xC2, 0xF0}));
+  Screen& s = memory_screen(3, 1);
+  fill(s, 0xFF);
+  SetWriteMode(G_XOR);
+  ASSERT_EQ(LoadPcx(path.c_str(), s, 0, 0), -1);
+  EXPECT_EQ(pixels(s), (Bytes{0xF0, 0x0F, 0x0F}));
+}
+
+// A 100 x 101 picture whose 10000th data byte is a run count: its colour is the first byte
+// of the second read block.
+Bytes count_at_block_end() {
+  Bytes data;
+  for (int i = 0; i < 9999; ++i) data.push_back(static_cast<uint8_t>(i % 0xC0));
+  data.insert(data.end(), {0xC1, 0xEE, 0xC0 | 50, 0x33, 0xC0 | 50, 0x33});
+  return pcx_file(0, 0, 99, 100, data);
+}
+
+void expect_count_at_block_end(const Screen& s) {
+  for (int i = 0; i < 9999; ++i) ASSERT_EQ(s.Lines[i / 100][i % 100], i % 0xC0) << "pixel " << i;
+  EXPECT_EQ(s.Lines[99][99], 0xEE);
+  EXPECT_EQ(Bytes(s.Lines[100], s.Lines[100] + 100), Bytes(100, 0x33));
+}
+
+TEST_F(PcxTest, ARunCountEndingAReadBlockTakesItsColourFromTheNext) {
+  const Bytes file = count_at_block_end();
+  TempDir dir;
+  const auto path = dir.file("block.pcx");
+  write_file(path, file);
+  Screen& s = memory_screen(100, 101);
+  ASSERT_EQ(LoadPcx(path.c_str(), s, 0, 0), -1);
+  expect_count_at_block_end(s);
+
+  Screen& t = memory_screen(100, 101);
+  ASSERT_EQ(detail::LoadPcxBytes(file.data(), file.size(), t, 0, 0), -1);
+  expect_count_at_block_end(t);
+}
+
+TEST_F(PcxTest, TheDecoderGivesTheSamePictureWhereverBlocksEnd) {
+  const Bytes file = count_at_block_end();
+  const Bytes data(file.begin() + 128, file.end());
+  for (size_t block : {1u, 2u, 3u, 7u, 64u, 9999u}) {
+    SCOPED_TRACE(block);
+    Screen& s = memory_screen(100, 101);
+    detail::PcxRaster raster(100, 101, 0, 0);
+    for (size_t at = 0; at < data.size() && !raster.Done(); at += block)
+      raster.Feed(data.data() + at, std::min(block, data.size() - at));
+    EXPECT_TRUE(raster.Done());
+    expect_count_at_block_end(s);
+  }
+}
+
+struct Damaged {
+  const char* what;
+  Bytes file;
+  bool draws_nothing;
+};
+
+std::vector<Damaged> damaged_files() {
+  const Palette8 black{};
+  return {
+      {"empty", {}, true},
+      {"shorter than a header", Bytes(100, 0x0A), true},
+      {"header only", cut(pcx_file(0, 0, 7, 2, {}), 128), true},
+      // One pixel and the palette would need 128 + 1 + 768 bytes.
+      {"no room for the palette", cut(pcx_file(0, 0, 0, 0, {5}), 128 + 1 + 766), true},
+      {"X1 before X", pcx_file(10, 0, 5, 2, Bytes(24, 1)), true},
+      {"Y1 before Y", pcx_file(0, 9, 7, 2, Bytes(24, 1)), true},
+      // 24 bytes of pixels, then the marker and a black palette read as 769 more: 200 rows of
+      // 8 need 1600.
+      {"pixel data ends before the last row", pcx_file(0, 0, 7, 199, Bytes(24, 1), black), false},
+  };
+}
+
+TEST_F(PcxTest, DamagedFilesFailAndKeepThePalette) {
+  TempDir dir;
+  const Palette8 before = levels_6bit();
+  for (const Damaged& c : damaged_files()) {
+    SCOPED_TRACE(c.what);
+    const auto path = dir.file("damaged.pcx");
+    write_file(path, c.file);
+    set_rgb256(before);
+    Screen& s = memory_screen(8, 8);
+    fill(s, 0xAA);
+    Screen& out = memory_screen(1, 1);
+    EXPECT_EQ(LoadPcx(path.c_str(), s, 0, 0), 0);
+    EXPECT_EQ(rgb256(), before);
+    EXPECT_EQ(GetOut(), &out);
+    if (c.draws_nothing) {
+      EXPECT_EQ(pixels(s), Bytes(64, 0xAA));
+    }
+
+    fill(s, 0xAA);
+    EXPECT_EQ(detail::LoadPcxBytes(c.file.data(), c.file.size(), s, 0, 0), 0);
+    EXPECT_EQ(rgb256(), before);
+    EXPECT_EQ(GetOut(), &out);
+    if (c.draws_nothing) {
+      EXPECT_EQ(pixels(s), Bytes(64, 0xAA));
+    }
+  }
+}
+
+TEST_F(PcxTest, FilesThatCannotBeReadFail) {
+  TempDir dir;
+  fs::create_directory(dir.file("folder.pcx"));
+  Screen& s = memory_screen(4, 4);
+  for (const char* name : {"missing.pcx", "folder.pcx"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadPcx(dir.file(name).c_str(), s, 0, 0), 0);
+    EXPECT_EQ(GetOut(), &s);
+  }
+}
+
+}  // namespace

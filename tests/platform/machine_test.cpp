@@ -1,0 +1,320 @@
+// The machine: what it counts and traces, its clock, the headless back end's input queue and
+// idle skipping, exits, and PNG snapshots.
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/headless.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using platform::REGS;
+using platform::TraceEvent;
+
+REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  REGS regs{};
+  regs.x.ax = ax;
+  regs.x.bx = bx;
+  regs.x.cx = cx;
+  regs.x.dx = dx;
+  platform::int86(intno, &regs, &regs);
+  return regs;
+}
+
+class MachineCallsTest : public kivtest::MachineTest {
+ protected:
+  platform::HeadlessBackend& headless() {
+    return dynamic_cast<platform::HeadlessBackend&>(m->backend());
+  }
+  void schedule_move(int64_t at_ns, int x, int y) {
+    headless().schedule({at_ns, platform::InputEvent::Kind::MoveTo, x, y, 0});
+  }
+  void schedule_buttons(int64_t at_ns, uint8_t buttons) {
+    headless().schedule({at_ns, platform::InputEvent::Kind::Buttons, 0, 0, buttons});
+  }
+};
+
+TEST_F(MachineCallsTest, CountsBiosCallsMouseCallsAndPorts) {
+  call(0x10, 0x4F02, 0x101);
+  call(0x10, 0x4F05, 0x0000, 0, 1);
+  call(0x10, 0x4F05, 0x0000, 0, 2);
+  call(0x10, 0x4F05, 0x0100);  // a read of the position is no bank switch
+  call(0x10, 0x0013);
+  call(0x33, 0x0003);
+  call(0x33, 0x0003);
+  call(0x33, 0x0000);
+  platform::outportb(0x3C8, 0);
+  for (int i = 0; i < 6; ++i) platform::outportb(0x3C9, 1);
+  for (int i = 0; i < 4; ++i) platform::inportb(0x3DA);
+
+  const platform::Counters& counters = m->counters();
+  EXPECT_EQ(counters.int10_calls, 5u);
+  EXPECT_EQ(counters.vbe_calls[0x02], 1u);
+  EXPECT_EQ(counters.vbe_calls[0x05], 3u);
+  EXPECT_EQ(counters.bank_switches, 2u);
+  EXPECT_EQ(counters.int33_calls, 3u);
+  EXPECT_EQ(counters.mouse_calls[0x03], 2u);
+  EXPECT_EQ(counters.mouse_calls[0x00], 1u);
+  EXPECT_EQ(counters.port_writes(0x3C8), 1u);
+  EXPECT_EQ(counters.port_writes(0x3C9), 6u);
+  EXPECT_EQ(counters.port_reads(0x3DA), 4u);
+  EXPECT_EQ(counters.port_reads(0x3C9), 0u);
+}
+
+TEST_F(MachineCallsTest, TraceRecordsCallsInOrderWithTheirRegisters) {
+  call(0x10, 0x4F05, 0x0000, 0, 3);  // before tracing: not recorded
+  m->set_tracing(true);
+  call(0x10, 0x4F05, 0x0000, 0x1111, 2);
+  call(0x33, 0x0007, 0x2222, 10, 500);
+  platform::outportb(0x3C8, 0x07);
+  const uint8_t status = platform::inportb(0x3DA);
+  m->set_tracing(false);
+  call(0x33, 0x0003);
+
+  const std::vector<TraceEvent>& trace = m->trace();
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(trace[0].kind, TraceEvent::Kind::Int10);
+  EXPECT_EQ(to_string(trace[0]), "int 10h ax=4F05 bx=0000 cx=1111 dx=0002");
+  EXPECT_EQ(trace[1].kind, TraceEvent::Kind::Int33);
+  EXPECT_EQ(to_string(trace[1]), "int 33h ax=0007 bx=2222 cx=000A dx=01F4");
+  EXPECT_EQ(trace[2].kind, TraceEvent::Kind::PortOut);
+  EXPECT_EQ(to_string(trace[2]), "out 3C8h, 07");
+  EXPECT_EQ(trace[3].kind, TraceEvent::Kind::PortIn);
+  EXPECT_EQ(trace[3].a, 0x3DA);
+  EXPECT_EQ(trace[3].b, status);
+  for (size_t i = 1; i < trace.size(); ++i) EXPECT_GT(trace[i].at_ns, trace[i - 1].at_ns);
+}
+
+// Machine time is virtual: a call of a kind always costs the same, on any host.
+TEST_F(MachineCallsTest, EveryCallCostsAFixedTime) {
+  auto cost = [&](auto&& f) {
+    const int64_t before = m->now_ns();
+    f();
+    return m->now_ns() - before;
+  };
+  const int64_t port = cost([] { platform::inportb(0x3DA); });
+  const int64_t bios = cost([] { call(0x10, 0x4F05, 0x0100); });
+  const int64_t mouse = cost([] { call(0x33, 0x0B); });
+  EXPECT_GT(port, 0);
+  EXPECT_GT(bios, 0);
+  EXPECT_GT(mouse, 0);
+  EXPECT_EQ(cost([] {
+              for (int i = 0; i < 100; ++i) platform::outportb(0x3C9, 0);
+            }),
+            100 * port);
+  EXPECT_EQ(cost([] { call(0x10, 0x4F02, 0x101); }), bios);
+  EXPECT_EQ(cost([] { call(0x33, 0x21); }), mouse);
+}
+
+TEST_F(MachineCallsTest, AdvanceToNeverGoesBack) {
+  m->advance_to(5'000'000);
+  EXPECT_EQ(m->now_ns(), 5'000'000);
+  m->advance_to(1'000);
+  EXPECT_EQ(m->now_ns(), 5'000'000);
+}
+
+// An event is delivered by the first call that ends at or after its time.
+TEST_F(MachineCallsTest, InputEventsArriveAtTheirMachineTime) {
+  constexpr int64_t kAt = 1'000'000;
+  schedule_move(kAt, 100, 50);
+  schedule_buttons(kAt + 500'000, 0x02);
+  int64_t moved_at = -1;
+  int64_t pressed_at = -1;
+  while (m->now_ns() < kAt + 1'000'000) {
+    platform::inportb(0x3C6);  // any call moves time on
+    if (moved_at < 0 && m->mouse().x() == 100) moved_at = m->now_ns();
+    if (pressed_at < 0 && m->mouse().buttons() == 0x02) pressed_at = m->now_ns();
+  }
+  const int64_t port = [&] {
+    const int64_t before = m->now_ns();
+    platform::inportb(0x3C6);
+    return m->now_ns() - before;
+  }();
+  EXPECT_GE(moved_at, kAt);
+  EXPECT_LT(moved_at, kAt + port);
+  EXPECT_EQ(m->mouse().y(), 50);
+  EXPECT_GE(pressed_at, kAt + 500'000);
+  EXPECT_LT(pressed_at, kAt + 500'000 + port);
+  EXPECT_FALSE(headless().input_pending());
+}
+
+TEST_F(MachineCallsTest, EventsOutOfOrderComeAtTheTimeOfTheLastOne) {
+  schedule_move(2'000'000, 10, 10);
+  schedule_move(1'000'000, 20, 20);
+  EXPECT_EQ(headless().last_event_ns(), 2'000'000);
+  m->advance_to(1'500'000);
+  platform::inportb(0x3C6);
+  EXPECT_EQ(m->mouse().x(), 320);  // nothing yet
+  m->advance_to(2'000'000);
+  platform::inportb(0x3C6);
+  EXPECT_EQ(m->mouse().x(), 20);
+}
+
+// Polling a still mouse gets the same answer twice: from then on each poll moves machine time
+// on to the next event (at most one idle step), instead of the program spinning through it.
+TEST_F(MachineCallsTest, IdlePollingSkipsToTheNextEvent) {
+  constexpr int64_t kAt = 3'000'000;  // within one idle step
+  schedule_buttons(kAt, 0x01);
+  EXPECT_EQ(call(0x33, 3).x.bx, 0);
+  EXPECT_LT(m->now_ns(), kAt);
+  EXPECT_EQ(call(0x33, 3).x.bx, 0);  // the same answer: the back end skips ahead
+  EXPECT_GE(m->now_ns(), kAt);
+  EXPECT_LT(m->now_ns(), kAt + platform::HeadlessBackend::kIdleStepNs);
+  EXPECT_EQ(call(0x33, 3).x.bx, 1);
+}
+
+TEST_F(MachineCallsTest, IdlePollingReachesAFarEventInFewPolls) {
+  constexpr int64_t kAt = 5'000'000'000;  // five seconds: 250 000 polls without skipping
+  schedule_buttons(kAt, 0x04);
+  int polls = 0;
+  while (call(0x33, 3).x.bx == 0) {
+    ASSERT_LT(++polls, 1000);
+  }
+  EXPECT_GE(polls, kAt / platform::HeadlessBackend::kIdleStepNs - 1);
+  EXPECT_GE(m->now_ns(), kAt);
+  EXPECT_LT(m->now_ns(), kAt + platform::HeadlessBackend::kIdleStepNs);
+}
+
+TEST_F(MachineCallsTest, PollingOtherServicesDoesNotSkip) {
+  schedule_buttons(1'000'000'000, 0x01);
+  for (int i = 0; i < 10; ++i) call(0x33, 0x0B);
+  EXPECT_LT(m->now_ns(), 1'000'000);
+}
+
+TEST_F(MachineCallsTest, CaughtExitsThrowTheStatus) {
+  try {
+    platform::dos_exit(-1);
+    FAIL() << "dos_exit returned";
+  } catch (const platform::ExitRequest& request) {
+    EXPECT_EQ(request.status, -1);
+  }
+}
+
+TEST(MachineExitTest, TheDefaultHookEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        platform::reset_headless_machine();
+        platform::dos_exit(7);
+      },
+      testing::ExitedWithCode(7), "");
+}
+
+// A machine built aside has its own window and leaves the current machine's alone.
+TEST_F(MachineCallsTest, MachineBuiltAsideDoesNotTouchTheCurrentWindow) {
+  call(0x10, 0x4F02, 0x101);
+  EXPECT_EQ(m->window(), platform::display_window());
+  platform::display_window()[10] = 0x42;
+  platform::Machine aside({}, std::make_unique<platform::HeadlessBackend>());
+  EXPECT_NE(aside.window(), platform::display_window());
+  REGS regs{};
+  regs.x.ax = 0x4F02;
+  regs.x.bx = 0x101;
+  aside.int10(regs, nullptr);
+  aside.window()[10] = 0x17;
+  EXPECT_EQ(platform::display_window()[10], 0x42);
+  EXPECT_EQ(vram(10), 0x42);
+  EXPECT_EQ(aside.card().memory()[10], 0x17);
+}
+
+// Installing a machine hands it the window with what its card showed.
+TEST_F(MachineCallsTest, InstalledMachineTakesTheWindow) {
+  auto next = std::make_unique<platform::Machine>(platform::MachineConfig{},
+                                                  std::make_unique<platform::HeadlessBackend>());
+  next->window()[5] = 0x33;
+  platform::Machine& installed = platform::install_machine(std::move(next));
+  m = &installed;
+  EXPECT_EQ(&platform::machine(), &installed);
+  EXPECT_EQ(installed.window(), platform::display_window());
+  EXPECT_EQ(platform::display_window()[5], 0x33);
+}
+
+// ---- PNG snapshots ----
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool read_png(const std::string& path, Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  const bool ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&png);
+  return ok;
+}
+
+class PngTest : public MachineCallsTest {
+ protected:
+  void TearDown() override {
+    std::filesystem::remove(path_);
+    MachineCallsTest::TearDown();
+  }
+  const std::string path_ =
+      (std::filesystem::temp_directory_path() /
+       ("plat_png_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".png"))
+          .string();
+};
+
+// Six-bit levels widen to eight as (v << 2) | (v >> 4), so that 0 stays black and 63 becomes
+// the full 255.
+TEST_F(PngTest, WritesTheFrameThroughTheDac) {
+  call(0x10, 0x0013);
+  struct Entry {
+    uint8_t index, r, g, b;
+    uint8_t want_r, want_g, want_b;
+  };
+  const Entry entries[] = {
+      {0, 0, 0, 0, 0, 0, 0},          {1, 63, 63, 63, 255, 255, 255}, {2, 1, 16, 31, 4, 65, 125},
+      {3, 32, 47, 62, 130, 190, 251}, {255, 63, 0, 21, 255, 0, 85},
+  };
+  for (const Entry& e : entries) {
+    platform::outportb(0x3C8, e.index);
+    platform::outportb(0x3C9, e.r);
+    platform::outportb(0x3C9, e.g);
+    platform::outportb(0x3C9, e.b);
+  }
+  uint8_t* window = platform::display_window();
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) window[y * 320 + x] = entries[(x + y) % 5].index;
+  }
+  ASSERT_TRUE(platform::write_png(path_, m->frame()));
+
+  Image image;
+  ASSERT_TRUE(read_png(path_, image));
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  for (int y = 0; y < 200; y += 7) {
+    for (int x = 0; x < 320; x += 3) {
+      const Entry& e = entries[(x + y) % 5];
+      const uint8_t* pixel = &image.rgb[(static_cast<size_t>(y) * 320 + x) * 3];
+      ASSERT_EQ(pixel[0], e.want_r) << x << "," << y;
+      ASSERT_EQ(pixel[1], e.want_g) << x << "," << y;
+      ASSERT_EQ(pixel[2], e.want_b) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PngTest, RefusesWhatCannotBeWritten) {
+  EXPECT_FALSE(platform::write_png(path_, m->frame()));  // text mode: no picture
+  EXPECT_FALSE(std::filesystem::exists(path_));
+
+  call(0x10, 0x0013);
+  platform::Frame short_frame = m->frame();
+  short_frame.pixels.resize(100);
+  EXPECT_FALSE(platform::write_png(path_, short_frame));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+
+  const std::string nowhere =
+      (std::filesystem::temp_directory_path() / "plat_no_such_dir" / "x.png").string();
+  EXPECT_FALSE(platform::write_png(nowhere, m->frame()));
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The mouse driver through interrupt 33h, fed from the host side of the driver.
+#include <initializer_list>
+
+#include "support/machine_fixture.h"
+
+namespace {
+
+using platform::REGS;
+
+REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  REGS regs{};
+  regs.x.ax = ax;
+  regs.x.bx = bx;
+  regs.x.cx = cx;
+  regs.x.dx = dx;
+  platform::int86(0x33, &regs, &regs);
+  return regs;
+}
+
+uint16_t word(int value) { return static_cast<uint16_t>(value); }
+int16_t signed_word(uint16_t value) { return static_cast<int16_t>(value); }
+
+class MouseDriverTest : public kivtest::MachineTest {
+ protected:
+  void expect_position(int x, int y) {
+    const REGS regs = int33(3);
+    EXPECT_EQ(signed_word(regs.x.cx), x);
+    EXPECT_EQ(signed_word(regs.x.dx), y);
+  }
+};
+
+TEST_F(MouseDriverTest, ResetsAnswerThreeButtonsAndCentreTheDefaultRange) {
+  for (uint16_t service : {uint16_t{0x00}, uint16_t{0x21}}) {
+    SCOPED_TRACE(service);
+    m = &platform::reset_headless_machine();
+    m->mouse().move_to(17, 33);
+    const REGS regs = int33(service);
+    EXPECT_EQ(regs.x.ax, 0xFFFF);
+    EXPECT_EQ(regs.x.bx, 3);
+    expect_position(320, 100);
+  }
+}
+
+// A reset keeps the range of 7h/8h and puts the position at its centre, (max + 1) / 2.
+TEST_F(MouseDriverTest, ResetKeepsTheRange) {
+  for (uint16_t service : {uint16_t{0x00}, uint16_t{0x21}}) {
+    SCOPED_TRACE(service);
+    int33(7, 0, 0, 5120);
+    int33(8, 0, 0, 3840);
+    int33(service);
+    expect_position(2560, 1920);
+    m->mouse().move_to(99999, 99999);
+    expect_position(5120, 3840);
+    m->mouse().move_to(-99999, -99999);
+    expect_position(0, 0);
+  }
+}
+
+// Where the range starts above (max + 1) / 2, the position still lands inside it.
+TEST_F(MouseDriverTest, ResetPositionStaysInsideARangeAwayFromZero) {
+  int33(7, 0, 400, 639);
+  int33(8, 0, word(-50), word(-10));
+  int33(0);
+  expect_position(400, -10);
+}
+
+TEST_F(MouseDriverTest, RangesClampThePositionAndSwapMinAndMax) {
+  m->mouse().move_to(600, 190);
+  int33(7, 0, 500, 100);  // min > max: swapped
+  int33(8, 0, 50, 20);
+  EXPECT_EQ(m->mouse().min_x(), 100);
+  EXPECT_EQ(m->mouse().max_x(), 500);
+  EXPECT_EQ(m->mouse().min_y(), 20);
+  EXPECT_EQ(m->mouse().max_y(), 50);
+  expect_position(500, 50);
+  m->mouse().move_to(0, 0);
+  expect_position(100, 20);
+}
+
+TEST_F(MouseDriverTest, SetPositionClampsToTheRange) {
+  struct Case {
+    int x, y, want_x, want_y;
+  };
+  const Case cases[] = {
+      {10, 20, 10, 20},     {-5, 1000, 0, 199},      {700, -1, 639, 0},
+      {639, 199, 639, 199}, {-32768, 32767, 0, 199},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    int33(4, 0, word(c.x), word(c.y));
+    expect_position(c.want_x, c.want_y);
+  }
+}
+
+TEST_F(MouseDriverTest, ServiceThreeReportsButtonBits) {
+  for (uint8_t mask = 0; mask < 8; ++mask) {
+    m->mouse().set_buttons(mask);
+    EXPECT_EQ(int33(3).x.bx, mask) << int{mask};
+  }
+}
+
+TEST_F(MouseDriverTest, PressAndReleaseDataAreZeroWhenNothingHappened) {
+  for (uint16_t service : {uint16_t{5}, uint16_t{6}}) {
+    for (uint16_t button = 0; button < 3; ++button) {
+      const REGS regs = int33(service, button);
+      EXPECT_EQ(regs.x.ax, 0);
+      EXPECT_EQ(regs.x.bx, 0);
+      EXPECT_EQ(regs.x.cx, 0);
+      EXPECT_EQ(regs.x.dx, 0);
+    }
+  }
+}
+
+TEST_F(MouseDriverTest, PressAndReleaseCountAndWhereTheLastOneWas) {
+  platform::MouseDriver& mouse = m->mouse();
+  mouse.move_to(10, 20);
+  mouse.set_buttons(0x01);
+  mouse.move_to(30, 40);
+  mouse.set_buttons(0x00);
+  mouse.move_to(50, 60);
+  mouse.set_buttons(0x05);  // left and middle
+  mouse.move_to(70, 80);
+
+  REGS left = int33(5, 0);
+  EXPECT_EQ(left.x.ax, 0x05);  // the buttons now
+  EXPECT_EQ(left.x.bx, 2);
+  EXPECT_EQ(left.x.cx, 50);
+  EXPECT_EQ(left.x.dx, 60);
+  EXPECT_EQ(int33(5, 0).x.bx, 0);  // the count starts over after a query
+
+  const REGS released = int33(6, 0);
+  EXPECT_EQ(released.x.bx, 1);
+  EXPECT_EQ(released.x.cx, 30);
+  EXPECT_EQ(released.x.dx, 40);
+
+  const REGS middle = int33(5, 2);
+  EXPECT_EQ(middle.x.bx, 1);
+  EXPECT_EQ(middle.x.cx, 50);
+  EXPECT_EQ(int33(5, 1).x.bx, 0);  // the right button never went down
+  EXPECT_EQ(int33(6, 2).x.bx, 0);
+}
+
+// Motion counters count mickeys: 8 units are 8 mickeys horizontally and 16 vertically by
+// default, and what service 0Fh sets after that.
+TEST_F(MouseDriverTest, MotionCountersFollowTheMickeyRatio) {
+  platform::MouseDriver& mouse = m->mouse();
+  REGS regs = int33(0x0B);
+  EXPECT_EQ(regs.x.cx, 0);
+  EXPECT_EQ(regs.x.dx, 0);
+
+  mouse.move_to(320 + 16, 100 + 8);
+  regs = int33(0x0B);
+  EXPECT_EQ(signed_word(regs.x.cx), 16);
+  EXPECT_EQ(signed_word(regs.x.dx), 16);
+  regs = int33(0x0B);
+  EXPECT_EQ(regs.x.cx, 0);
+  EXPECT_EQ(regs.x.dx, 0);
+
+  int33(0x0F, 0, 1, 4);  // one mickey per 8 units across, four down
+  mouse.move_to(320, 100);
+  regs = int33(0x0B);
+  EXPECT_EQ(signed_word(regs.x.cx), -2);
+  EXPECT_EQ(signed_word(regs.x.dx), -4);
+  // Slow motion adds up instead of being lost.
+  for (int i = 0; i < 8; ++i) mouse.move_to(320 + i + 1, 100);
+  EXPECT_EQ(signed_word(int33(0x0B).x.cx), 1);
+}
+
+// Relative motion from the host: mickeys count as they are, and move the position by the ratio.
+TEST_F(MouseDriverTest, RelativeMotionMovesByTheRatio) {
+  platform::MouseDriver& mouse = m->mouse();
+  mouse.move_by(8, 16);
+  expect_position(328, 108);
+  REGS regs = int33(0x0B);
+  EXPECT_EQ(regs.x.cx, 8);
+  EXPECT_EQ(regs.x.dx, 16);
+  // One mickey down is half a unit at 16 mickeys per 8 units: two of them make one.
+  mouse.move_by(0, 1);
+  expect_position(328, 108);
+  mouse.move_by(0, 1);
+  expect_position(328, 109);
+  mouse.move_by(-1000, 0);
+  expect_position(0, 109);
+}
+
+TEST_F(MouseDriverTest, SensitivityRoundTripsClampedTo100) {
+  REGS regs = int33(0x1B);
+  EXPECT_EQ(regs.x.bx, 50);
+  EXPECT_EQ(regs.x.cx, 50);
+  EXPECT_EQ(regs.x.dx, 50);
+  int33(0x1A, 10, 200, 100);
+  regs = int33(0x1B);
+  EXPECT_EQ(regs.x.bx, 10);
+  EXPECT_EQ(regs.x.cx, 100);
+  EXPECT_EQ(regs.x.dx, 100);
+}
+
+TEST_F(MouseDriverTest, CursorShapesAndExclusionAreaChangeNoRegister) {
+  for (uint16_t service : {uint16_t{0x09}, uint16_t{0x0A}, uint16_t{0x10}}) {
+    SCOPED_TRACE(service);
+    REGS regs{};
+    regs.x.ax = service;
+    regs.x.bx = 0x1234;
+    regs.x.cx = 0x5678;
+    regs.x.dx = 0x9ABC;
+    regs.x.si = 0xDEF0;
+    regs.x.di = 0x0FED;
+    REGS out = regs;
+    platform::int86(0x33, &regs, &out);
+    EXPECT_EQ(out.x.ax, service);
+    EXPECT_EQ(out.x.bx, 0x1234);
+    EXPECT_EQ(out.x.cx, 0x5678);
+    EXPECT_EQ(out.x.dx, 0x9ABC);
+    EXPECT_EQ(out.x.si, 0xDEF0);
+    EXPECT_EQ(out.x.di, 0x0FED);
+  }
+}
+
+TEST_F(MouseDriverTest, ShowHideAndThresholdAreKept) {
+  platform::MouseDriver& mouse = m->mouse();
+  EXPECT_FALSE(mouse.cursor_shown());  // hidden after a reset
+  int33(1);
+  EXPECT_TRUE(mouse.cursor_shown());
+  int33(1);  // showing twice does not need hiding twice
+  int33(2);
+  EXPECT_FALSE(mouse.cursor_shown());
+  int33(2);
+  int33(1);
+  EXPECT_FALSE(mouse.cursor_shown());
+  int33(0x13, 0, 0, 0x7FFF);
+  EXPECT_EQ(mouse.double_speed_threshold(), 0x7FFF);
+}
+
+class NoMouseDriverTest : public kivtest::MachineTest {
+  platform::MachineConfig config() const override {
+    platform::MachineConfig config;
+    config.mouse_driver = false;
+    return config;
+  }
+};
+
+TEST_F(NoMouseDriverTest, NothingAnswers) {
+  for (uint16_t service : {uint16_t{0x00}, uint16_t{0x03}, uint16_t{0x21}}) {
+    const REGS regs = int33(service, 0x1111, 0x2222, 0x3333);
+    EXPECT_EQ(regs.x.ax, service);
+    EXPECT_EQ(regs.x.bx, 0x1111);
+    EXPECT_EQ(regs.x.cx, 0x2222);
+    EXPECT_EQ(regs.x.dx, 0x3333);
+  }
+}
+
+}  // namespace

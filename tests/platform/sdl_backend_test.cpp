@@ -1,0 +1,224 @@
+// The window back end on a real display (skipped without one): what the window shows, the
+// pointer and buttons as the mouse driver sees them, and closing the window.
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace {
+
+using platform::REGS;
+
+constexpr int kScale = 2;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// Bounded waits for the display server's answer; each poll waits at most 10 ms.
+constexpr int kMaxPolls = 300;
+
+REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  REGS regs{};
+  regs.x.ax = ax;
+  regs.x.bx = bx;
+  regs.x.cx = cx;
+  regs.x.dx = dx;
+  platform::int86(intno, &regs, &regs);
+  return regs;
+}
+
+REGS poll_mouse() { return call(0x33, 3); }
+
+void set_colour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  platform::outportb(0x3C8, index);
+  platform::outportb(0x3C9, red);
+  platform::outportb(0x3C9, green);
+  platform::outportb(0x3C9, blue);
+}
+
+uint32_t argb(uint8_t red, uint8_t green, uint8_t blue) {
+  return 0xFF000000u | uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
+}
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    platform::SdlOptions options;
+    options.scale = kScale;
+    std::string error;
+    std::unique_ptr<platform::SdlBackend> backend = platform::SdlBackend::open(options, error);
+    if (backend == nullptr) GTEST_SKIP() << "no window: " << error;
+    sdl = backend.get();
+    m = &platform::install_machine(
+        std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(backend)));
+    m->catch_exits();
+  }
+  void TearDown() override { platform::reset_headless_machine(); }
+
+  void enter_vesa640() { ASSERT_EQ(call(0x10, 0x4F02, 0x101).x.ax, 0x004F); }
+
+  // Lets machine time reach the next display frame, which the back end then shows.
+  void next_frame() {
+    m->advance_to(platform::DisplayTiming::next_frame_ns(m->now_ns()));
+    platform::inportb(0x3DA);
+  }
+
+  // What the window shows, one ARGB value per window pixel.
+  std::vector<uint32_t> window_pixels(int& width, int& height) {
+    SDL_GetRendererOutputSize(sdl->renderer(), &width, &height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    EXPECT_EQ(SDL_RenderReadPixels(sdl->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                   pixels.data(), width * 4),
+              0)
+        << SDL_GetError();
+    return pixels;
+  }
+
+  // The window pixels of picture pixel (x, y) all show `expected`.
+  void expect_shown(int x, int y, uint32_t expected) {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = window_pixels(width, height);
+    for (int dy = 0; dy < kScale; ++dy) {
+      for (int dx = 0; dx < kScale; ++dx) {
+        const size_t at = static_cast<size_t>(y * kScale + dy) * width + x * kScale + dx;
+        EXPECT_EQ(pixels.at(at), expected) << "picture pixel " << x << "," << y;
+      }
+    }
+  }
+
+  platform::Machine* m = nullptr;
+  platform::SdlBackend* sdl = nullptr;
+};
+
+TEST_F(SdlBackendTest, ShowsThePictureThroughTheDacAtTheChosenScale) {
+  enter_vesa640();
+  set_colour(1, 63, 0, 0);
+  set_colour(2, 10, 20, 30);
+  set_colour(3, 0, 63, 1);
+  uint8_t* window = platform::display_window();
+  window[0] = 1;                 // (0, 0)
+  window[639] = 2;               // (639, 0)
+  window[100 * 640 + 321] = 3;   // (321, 100), still in the first bank
+  next_frame();
+
+  int width = 0;
+  int height = 0;
+  window_pixels(width, height);
+  EXPECT_EQ(width, kWidth * kScale);
+  EXPECT_EQ(height, kHeight * kScale);
+  EXPECT_EQ(sdl->scale(), kScale);
+  // 6-bit levels widened so that 63 is 255 and the low bits repeat the high ones.
+  expect_shown(0, 0, argb(255, 0, 0));
+  expect_shown(639, 0, argb(40, 81, 121));
+  expect_shown(321, 100, argb(0, 255, 4));
+  expect_shown(320, 100, argb(0, 0, 0));
+  expect_shown(639, 479, argb(0, 0, 0));
+}
+
+TEST_F(SdlBackendTest, DrawsAgainOnlyWhenThePictureOrTheDacChanged) {
+  enter_vesa640();
+  set_colour(1, 63, 63, 63);
+  platform::display_window()[5] = 1;
+  for (int i = 0; i < 5; ++i) next_frame();  // the first frames also answer the window's map
+  expect_shown(5, 0, argb(255, 255, 255));
+
+  // Paint over what the back end drew: an unchanged machine must leave the paint alone.
+  SDL_SetRenderDrawColor(sdl->renderer(), 1, 2, 3, 255);
+  SDL_RenderClear(sdl->renderer());
+  next_frame();
+  expect_shown(5, 0, argb(1, 2, 3));
+
+  set_colour(1, 0, 0, 63);
+  next_frame();
+  expect_shown(5, 0, argb(0, 0, 255));
+  expect_shown(6, 0, argb(0, 0, 0));
+
+  platform::display_window()[6] = 1;
+  next_frame();
+  expect_shown(6, 0, argb(0, 0, 255));
+}
+
+TEST_F(SdlBackendTest, WindowFollowsTheModeSize) {
+  struct Case {
+    uint16_t ax, bx;
+    int width, height;
+  };
+  const std::array<Case, 3> cases{{{0x0013, 0, 320, 200}, {0x4F02, 0x101, 640, 480},
+                                   {0x0003, 0, 640, 480}}};
+  for (const Case& c : cases) {
+    call(0x10, c.ax, c.bx);
+    next_frame();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdl->window(), &width, &height);
+    EXPECT_EQ(width, c.width * kScale) << "mode " << std::hex << c.ax;
+    EXPECT_EQ(height, c.height * kScale) << "mode " << std::hex << c.ax;
+  }
+}
+
+TEST_F(SdlBackendTest, HostPointerGivesPicturePixelTimesEight) {
+  enter_vesa640();
+  call(0x33, 7, 0, 0, 5119);
+  call(0x33, 8, 0, 0, 3839);
+  next_frame();
+  struct Pixel {
+    int x, y;
+  };
+  const std::array<Pixel, 5> pixels{{{320, 240}, {0, 0}, {639, 479}, {1, 478}, {123, 45}}};
+  for (const Pixel& p : pixels) {
+    // The middle of the picture pixel's square of window pixels.
+    SDL_WarpMouseInWindow(sdl->window(), p.x * kScale + kScale / 2, p.y * kScale + kScale / 2);
+    REGS answer = poll_mouse();
+    for (int i = 0; i < kMaxPolls && (answer.x.cx != p.x * 8 || answer.x.dx != p.y * 8); ++i) {
+      answer = poll_mouse();
+    }
+    EXPECT_EQ(answer.x.cx, p.x * 8) << "pixel " << p.x << "," << p.y;
+    EXPECT_EQ(answer.x.dx, p.y * 8) << "pixel " << p.x << "," << p.y;
+  }
+}
+
+TEST_F(SdlBackendTest, HostButtonsReachTheDriver) {
+  enter_vesa640();
+  next_frame();
+  struct Case {
+    uint8_t sdl_button;
+    uint16_t mask;
+  };
+  const std::array<Case, 3> cases{
+      {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 4}}};
+  for (const Case& c : cases) {
+    for (const bool down : {true, false}) {
+      SDL_Event event{};
+      event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      event.button.windowID = SDL_GetWindowID(sdl->window());
+      event.button.button = c.sdl_button;
+      event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      ASSERT_EQ(SDL_PushEvent(&event), 1);
+      const uint16_t expected = down ? c.mask : 0;
+      REGS answer = poll_mouse();
+      for (int i = 0; i < kMaxPolls && answer.x.bx != expected; ++i) answer = poll_mouse();
+      EXPECT_EQ(answer.x.bx, expected) << "button " << int{c.sdl_button} << " down " << down;
+    }
+  }
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  try {
+    for (int i = 0; i < kMaxPolls; ++i) poll_mouse();
+    FAIL() << "the program went on after the window closed";
+  } catch (const platform::ExitRequest& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+}
+
+}  // namespace
