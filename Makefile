@@ -1,11 +1,12 @@
 # One word for each common path; the real work is in CMakePresets.json.
-#   make run      build, then run the demo on the emulated display (writes demo.png)
+#   make run      build, then open the menu on the bundled pictures in a window
+#   make pictures regenerate pictures/ with tools/kivpictures
 #   make test     release build, then every test
 #   make asan     the tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   make release  optimised build only
 #   make lint     clang-format check and clang-tidy on the library and the platform
 #   make bench    the benchmarks
-.PHONY: run test asan release dev lint format bench clean
+.PHONY: run pictures test asan release dev lint format bench clean
 
 release:
 	cmake --preset release
@@ -16,15 +17,21 @@ dev:
 	cmake --build --preset dev
 
 run: release
-	./build/release/tools/kivdemo demo.png
+	./build/release/app/kivmenu
+
+pictures: release
+	./build/release/tools/kivpictures pictures
+
+# Without a display the window tests get a private X server (Xvfb) when one is installed.
+XRUN := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a -s "-screen 0 1280x1024x24"))
 
 test: release
-	ctest --preset release
+	$(XRUN) ctest --preset release
 
 asan:
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	$(XRUN) ctest --preset asan
 
 lint: release
 	scripts/lint.sh build/release

@@ -29,7 +29,7 @@ inline constexpr int kExitZone = 10;
 
 // A module screen: its back zone, and for six of them a text zone and the text page it opens.
 struct ModuleScreen {
-  const char* id;       // "6152" ... "QZV"
+  const char* id;  // "6152" ... "QZV"
   const char* picture;
   ZoneRect back;
   bool has_text;
@@ -41,18 +41,48 @@ struct ModuleScreen {
 // In the order of menu zones 1 to 9.
 inline constexpr ModuleScreen kModules[9] = {
     {"6152", "_ltext.pcx", {442, 342, kBackW, kBackH}, false, {}, nullptr, {}},
-    {"6153", "_3.pcx", {505, 390, kBackW, kBackH}, true, {68, 384, kTextW, kTextH}, "t_6153.pcx",
+    {"6153",
+     "_3.pcx",
+     {505, 390, kBackW, kBackH},
+     true,
+     {68, 384, kTextW, kTextH},
+     "t_6153.pcx",
      {434, 386, kBackW, kBackH}},
-    {"6154", "_4.pcx", {432, 367, kBackW, kBackH}, true, {110, 361, kTextW, kTextH}, "t_6154.pcx",
+    {"6154",
+     "_4.pcx",
+     {432, 367, kBackW, kBackH},
+     true,
+     {110, 361, kTextW, kTextH},
+     "t_6154.pcx",
      {472, 387, kBackW, kBackH}},
-    {"6155", "_5.pcx", {408, 391, kBackW, kBackH}, true, {85, 385, kTextW, kTextH}, "t_6155.pcx",
+    {"6155",
+     "_5.pcx",
+     {408, 391, kBackW, kBackH},
+     true,
+     {85, 385, kTextW, kTextH},
+     "t_6155.pcx",
      {458, 359, kBackW, kBackH}},
-    {"6156", "_6.pcx", {431, 376, kBackW, kBackH}, true, {108, 370, kTextW, kTextH}, "t_6156.pcx",
+    {"6156",
+     "_6.pcx",
+     {431, 376, kBackW, kBackH},
+     true,
+     {108, 370, kTextW, kTextH},
+     "t_6156.pcx",
      {442, 374, kBackW, kBackH}},
     {"6157", "t_6157.pcx", {414, 360, kBackW, kBackH}, false, {}, nullptr, {}},
-    {"6158", "_8.pcx", {407, 349, kBackW, kBackH}, true, {84, 343, kTextW, kTextH}, "t_6158.pcx",
+    {"6158",
+     "_8.pcx",
+     {407, 349, kBackW, kBackH},
+     true,
+     {84, 343, kTextW, kTextH},
+     "t_6158.pcx",
      {425, 359, kBackW, kBackH}},
-    {"6159", "_9.pcx", {391, 381, kBackW, kBackH}, true, {68, 375, kTextW, kTextH}, "t_6159.pcx",
+    {"6159",
+     "_9.pcx",
+     {391, 381, kBackW, kBackH},
+     true,
+     {68, 375, kTextW, kTextH},
+     "t_6159.pcx",
      {423, 362, kBackW, kBackH}},
     {"QZV", "t_qzv.pcx", {456, 368, kBackW, kBackH}, false, {}, nullptr, {}},
 };

@@ -21,9 +21,9 @@ enum Colour : uint8_t {
   kBackdrop = 0,  // header band; the colour the menu fades in first
   kBlack = 1,
   kWhite = 2,
-  kFace = 3,      // button face
-  kEdge = 4,      // button border
-  kLabel = 5,     // button text
+  kFace = 3,   // button face
+  kEdge = 4,   // button border
+  kLabel = 5,  // button text
   kExitFace = 6,
   kShadow = 7,
   kRampFirst = 16,  // 240 levels of the background gradient

@@ -27,11 +27,10 @@ constexpr uint32_t kBlockHeader = 15;  // the whole Spr header, though pixels st
 int16_t SetMaxSpriteBank(uint16_t N) {
   ClearSpriteBank();
   if (N == 0 || N * kSlotBytes > kMaxAllocation) return 0;
-  auto* table = static_cast<Spr**>(std::malloc(N * sizeof(Spr*)));
+  auto* table = static_cast<Spr**>(std::calloc(N, sizeof(Spr*)));
   if (table == nullptr) return 0;
   SpriteBank = table;
   MaxSprite = static_cast<uint16_t>(N - 1);
-  for (uint32_t k = 0; k < N; ++k) SpriteBank[k] = nullptr;
   return 1;
 }
 

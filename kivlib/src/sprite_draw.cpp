@@ -206,10 +206,6 @@ void draw_segments(Spr& sprite, int16_t X, int16_t Y, const Rect& clip, bool who
 
 int32_t no_shift(int16_t) { return 0; }
 
-void put_pixels(int32_t x, int32_t y, const uint8_t* pixels, int32_t n) {
-  write_run(x, y, pixels, n);
-}
-
 void silhouette(Spr& sprite, int16_t X, int16_t Y, uint8_t colour) {
   draw_segments(
       sprite, X, Y, clip_of(*VGAOUT), false, no_shift,
@@ -228,7 +224,7 @@ int32_t slant_shift(const Spr& sprite, int16_t amount, int16_t row) {
 void slant(Spr& sprite, int16_t X, int16_t Y, int16_t amount) {
   draw_segments(
       sprite, X, Y, clip_of(*VGAOUT), false,
-      [&sprite, amount](int16_t row) { return slant_shift(sprite, amount, row); }, put_pixels);
+      [&sprite, amount](int16_t row) { return slant_shift(sprite, amount, row); }, write_run);
 }
 
 // Each covered pixel takes the one d columns right and d rows down; the clip rectangle's right
@@ -289,7 +285,7 @@ void GetSprite(uint16_t N, int16_t X, int16_t Y, int16_t X1, int16_t Y1, int16_t
 void FastPutSprite(uint16_t N, int16_t X, int16_t Y) {
   Spr& sprite = filled_slot(N);
   const Rect screen = extent_of(*VGAOUT);
-  draw_segments(sprite, X, Y, screen, rectangle_fits(sprite, X, Y, screen), no_shift, put_pixels);
+  draw_segments(sprite, X, Y, screen, rectangle_fits(sprite, X, Y, screen), no_shift, write_run);
 }
 
 void PutSprite(uint16_t N, int16_t X, int16_t Y) {
@@ -299,7 +295,7 @@ void PutSprite(uint16_t N, int16_t X, int16_t Y) {
   if (rectangle_fits(sprite, X, Y, clip)) {
     FastPutSprite(N, X, Y);
   } else {
-    draw_segments(sprite, X, Y, clip, false, no_shift, put_pixels);
+    draw_segments(sprite, X, Y, clip, false, no_shift, write_run);
   }
 }
 

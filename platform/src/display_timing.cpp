@@ -24,8 +24,6 @@ uint8_t DisplayTiming::status(int64_t now_ns) const {
   return value;
 }
 
-int64_t DisplayTiming::next_frame_ns(int64_t now_ns) {
-  return (now_ns / kFrameNs + 1) * kFrameNs;
-}
+int64_t DisplayTiming::next_frame_ns(int64_t now_ns) { return (now_ns / kFrameNs + 1) * kFrameNs; }
 
 }  // namespace platform

@@ -141,7 +141,8 @@ void VesaCard::vbe_controller_info(REGS& regs, void* es_di) {
   if (es_di != nullptr) {
     auto* block = static_cast<uint8_t*>(es_di);
     std::memset(block, 0, 256);
-    std::memcpy(block, "VESA", 4);
+    const uint8_t signature[4] = {'V', 'E', 'S', 'A'};  // not a C string: no terminator
+    std::memcpy(block, signature, sizeof signature);
     put16(block, 4, 0x0200);
     put16(block, 18, static_cast<uint16_t>(memory_bytes_ >> 16));
   }

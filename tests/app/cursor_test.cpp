@@ -1,8 +1,9 @@
 // The software cursor: saved background, clipping at the screen's edges, and when
 // GestionaRaton returns.
+#include "app/cursor.h"
+
 #include <vector>
 
-#include "app/cursor.h"
 #include "app/startup.h"
 #include "platform/headless.h"
 #include "support/machine_fixture.h"
@@ -44,10 +45,10 @@ TEST_F(CursorTest, ShowDrawsClippedAndHideRestores) {
     uint16_t mx, my;
     int drawn;  // pixels the cursor changed
   } cases[] = {
-      {800, 800, 100, 100, 14 * 19},   // whole image: 15 columns less the transparent one
-      {5120, 800, 640, 100, 0},        // one column past the right edge: nothing drawn
-      {800, 3840, 100, 480, 0},        // one row past the bottom
-      {630 * 8, 800, 630, 100, 9 * 19},  // columns 630-639 drawn, less the transparent one
+      {800, 800, 100, 100, 14 * 19},      // whole image: 15 columns less the transparent one
+      {5120, 800, 640, 100, 0},           // one column past the right edge: nothing drawn
+      {800, 3840, 100, 480, 0},           // one row past the bottom
+      {630 * 8, 800, 630, 100, 9 * 19},   // columns 630-639 drawn, less the transparent one
       {800, 470 * 8, 100, 470, 14 * 10},  // rows 470-479
   };
   const std::vector<uint8_t> before = screen();

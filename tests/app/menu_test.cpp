@@ -1,13 +1,17 @@
 // The menu run in-process on a headless machine playing input scripts: which pictures are
 // shown and which zones act, as the screen log records them.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <memory>
-#include <string>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
 #include "app/screen_log.h"
+#include "app/screens.h"
 #include "app/startup.h"
 #include "kivlib/kivlib.h"
 #include "platform/input_script.h"
@@ -22,16 +26,15 @@ struct MenuRun {
 
 class MenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(chdir(KIVLIB_SOURCE_DIR "/pictures"), 0);
-  }
+  void SetUp() override { ASSERT_EQ(chdir(KIVLIB_SOURCE_DIR "/pictures"), 0); }
 
   // Plays `script` through the whole program and returns what the screen log said.
-  MenuRun play(const std::string& script, platform::MachineConfig config = {}) {
+  MenuRun play(const std::string& script, platform::MachineConfig config = {},
+               const std::string& snapshots = "/tmp") {
     platform::ScriptParse parsed = platform::parse_input_script(script);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     platform::Machine& m = platform::install_machine(std::make_unique<platform::Machine>(
-        std::move(config), std::make_unique<platform::ScriptedBackend>(parsed.script, "/tmp")));
+        std::move(config), std::make_unique<platform::ScriptedBackend>(parsed.script, snapshots)));
     m.catch_exits();
     kivlib::detail::reset_library();
     char* buffer = nullptr;
@@ -67,20 +70,23 @@ const std::string kExit = click(560, 420);
 TEST_F(MenuTest, ZoneEdgesOpenTheModuleTheLowerNumberWins) {
   struct Case {
     int x, y;
-    const char* opened;
+    int zone;  // the menu zone that wins there, 1-9: module kModules[zone - 1]
   } cases[] = {
-      {91, 250, "zone 2\npicture _3.pcx"},       // column shared by zones 2 and 3: 6153
-      {553, 250, "zone 8\npicture _9.pcx"},      // zones 8 and 9 overlap: 6159
-      {553, 170, "zone 1\npicture _ltext.pcx"},  // zones 1 and 9 overlap: 6152
-      {600, 300, "zone 9\npicture t_qzv.pcx"},   // zone 9 alone
-      {14, 148, "zone 1\npicture _ltext.pcx"},   // top-left corner of zone 1
+      {91, 250, 2},   // column shared by zones 2 and 3: 6153
+      {553, 250, 8},  // zones 8 and 9 overlap: 6159
+      {553, 170, 1},  // zones 1 and 9 overlap: 6152
+      {600, 300, 9},  // zone 9 alone: QZV
+      {14, 148, 1},   // top-left corner of zone 1
   };
   for (const Case& c : cases) {
-    // The back zone of every module lies inside the menu's zone-free band at (450..500, 395).
-    const MenuRun run = play(kStart + click(c.x, c.y) + "move 0 479\nwait 100\n");
-    EXPECT_NE(run.log.find(std::string("picture mu.pcx\nclick menu ") + c.opened), std::string::npos)
-        << c.x << "," << c.y << "\n" << run.log;
-    EXPECT_EQ(run.status, platform::ScriptedBackend::kEndedStatus);
+    const app::ModuleScreen& module = app::kModules[c.zone - 1];
+    const MenuRun run =
+        play(kStart + click(c.x, c.y) + click(module.back.x, module.back.y) + kExit);
+    EXPECT_EQ(run.log, "picture mu.pcx\nclick menu zone " + std::to_string(c.zone) + "\npicture " +
+                           module.picture + "\nclick " + module.id +
+                           " zone 1\npicture mu.pcx\nclick menu zone 10\n")
+        << c.x << "," << c.y;
+    EXPECT_EQ(run.status, 0);
   }
 }
 
@@ -99,7 +105,7 @@ TEST_F(MenuTest, EveryButtonClicksAndOutsideClicksDoNothing) {
 
 TEST_F(MenuTest, TextPageShowsTheModuleAgainAndKeepsItsZones) {
   const MenuRun run = play(kStart + click(150, 250) + click(150, 390) + click(500, 410) +
-                       click(150, 390) + click(500, 410) + click(460, 390) + kExit);
+                           click(150, 390) + click(500, 410) + click(460, 390) + kExit);
   EXPECT_EQ(run.log,
             "picture mu.pcx\nclick menu zone 3\npicture _4.pcx\n"
             "click 6154 zone 2\npicture t_6154.pcx\nclick t_6154.pcx zone 1\npicture _4.pcx\n"
@@ -117,11 +123,36 @@ TEST_F(MenuTest, AHeldButtonActsOnTheNextScreenAtOnce) {
   EXPECT_EQ(held.status, 0);
   // Held after the back zone of the text page t4 at (480, 400): 6154's back zone is there too.
   const MenuRun chained = play(kStart + click(150, 250) + click(150, 390) +
-                           "move 480 400\ndown left\nwait 300\nup left\nwait 300\n" + kExit);
+                               "move 480 400\ndown left\nwait 300\nup left\nwait 300\n" + kExit);
   EXPECT_NE(chained.log.find("click t_6154.pcx zone 1\npicture _4.pcx\nclick 6154 zone 1\n"
                              "picture mu.pcx\n"),
             std::string::npos)
       << chained.log;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(MenuTest, AMissingPictureKeepsThePreviousOneWithTheNewZones) {
+  const std::string dir = testing::TempDir() + "kivmenu_missing";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "/snaps");
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().filename() != "_3.pcx") std::filesystem::copy(entry.path(), dir);
+  }
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const MenuRun run = play(kStart + "move 50 250\nwait 100\nsnapshot before.png\n" +
+                               click(50, 250) + "snapshot after.png\n" + click(540, 410) + kExit,
+                           {}, dir + "/snaps");
+  EXPECT_EQ(run.log,
+            "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\nclick 6153 zone 1\n"
+            "picture mu.pcx\nclick menu zone 10\n");
+  const std::string before = read_file(dir + "/snaps/before.png");
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(read_file(dir + "/snaps/after.png"), before);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MenuTest, StartUpFailures) {

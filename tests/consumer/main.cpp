@@ -10,8 +10,8 @@ int main() {
   Screen screen;
   NewRealVesa(screen);
   SetOut(screen);
-  PutByte(0, 103, 7);   // in bank 1
-  PutByte(639, 479, 9); // in bank 4
+  PutByte(0, 103, 7);    // in bank 1
+  PutByte(639, 479, 9);  // in bank 4
   if (GetByte(0, 103) != 7 || GetByte(639, 479) != 9 || GetByte(1, 103) != 0) return 2;
   std::puts("consumer: drew and read back on the VESA screen");
   return 0;

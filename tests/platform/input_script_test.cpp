@@ -54,7 +54,8 @@ TEST(InputScriptParse, EveryCommandBecomesTimedEvents) {
        {move(250 * kMs, 8, 8), buttons(250 * kMs, 4), buttons(300 * kMs, 0)},
        307 * kMs},
       // Comments, blank lines, tabs, CRLF line ends and a missing last newline.
-      {"# start\n\n   \t\n  move 1 2 # to the corner\r\n\twait\t5\r\n#end", {move(0, 8, 16)},
+      {"# start\n\n   \t\n  move 1 2 # to the corner\r\n\twait\t5\r\n#end",
+       {move(0, 8, 16)},
        5 * kMs},
       {"", {}, 0},
   };
@@ -123,9 +124,10 @@ TEST(InputScriptParse, ErrorsNameTheFirstBadLine) {
 
 // Any bytes give a script or an error naming a line that exists, in printable words.
 TEST(InputScriptParse, GarbageBytesNeverBreakIt) {
-  const std::string words[] = {"move ", "move-units ", "wait ", "click ", "down ", "up ",
-                               "snapshot ", "left", "1", "-40", "99999", " ", "\n", "#", "\r",
-                               ".png", "\xFF", std::string(1, '\0')};
+  const std::string words[] = {
+      "move ",     "move-units ", "wait ", "click ", "down ", "up ",
+      "snapshot ", "left",        "1",     "-40",    "99999", " ",
+      "\n",        "#",           "\r",    ".png",   "\xFF",  std::string(1, '\0')};
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   int parsed = 0;
@@ -134,8 +136,8 @@ TEST(InputScriptParse, GarbageBytesNeverBreakIt) {
     const int pieces = static_cast<int>(next() >> 16) % 40;
     for (int i = 0; i < pieces; ++i) {
       const uint32_t r = next() >> 8;
-      text += (r & 1) ? words[(r >> 1) % std::size(words)]
-                      : std::string(1, static_cast<char>(r >> 4));
+      text +=
+          (r & 1) ? words[(r >> 1) % std::size(words)] : std::string(1, static_cast<char>(r >> 4));
     }
     const platform::ScriptParse parse = parse_input_script(text);
     if (parse.ok()) {

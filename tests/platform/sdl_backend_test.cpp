@@ -103,9 +103,9 @@ TEST_F(SdlBackendTest, ShowsThePictureThroughTheDacAtTheChosenScale) {
   set_colour(2, 10, 20, 30);
   set_colour(3, 0, 63, 1);
   uint8_t* window = platform::display_window();
-  window[0] = 1;                 // (0, 0)
-  window[639] = 2;               // (639, 0)
-  window[100 * 640 + 321] = 3;   // (321, 100), still in the first bank
+  window[0] = 1;                // (0, 0)
+  window[639] = 2;              // (639, 0)
+  window[100 * 640 + 321] = 3;  // (321, 100), still in the first bank
   next_frame();
 
   int width = 0;
@@ -143,6 +143,14 @@ TEST_F(SdlBackendTest, DrawsAgainOnlyWhenThePictureOrTheDacChanged) {
   platform::display_window()[6] = 1;
   next_frame();
   expect_shown(6, 0, argb(0, 0, 255));
+
+  // Drawn through the window moved to the second 64 KiB: offset 10000h is pixel (256, 102).
+  call(0x10, 0x4F05, 0, 0, 1);
+  next_frame();
+  platform::display_window()[0] = 1;
+  next_frame();
+  expect_shown(256, 102, argb(0, 0, 255));
+  expect_shown(6, 0, argb(0, 0, 255));
 }
 
 TEST_F(SdlBackendTest, WindowFollowsTheModeSize) {
@@ -150,8 +158,8 @@ TEST_F(SdlBackendTest, WindowFollowsTheModeSize) {
     uint16_t ax, bx;
     int width, height;
   };
-  const std::array<Case, 3> cases{{{0x0013, 0, 320, 200}, {0x4F02, 0x101, 640, 480},
-                                   {0x0003, 0, 640, 480}}};
+  const std::array<Case, 3> cases{
+      {{0x0013, 0, 320, 200}, {0x4F02, 0x101, 640, 480}, {0x0003, 0, 640, 480}}};
   for (const Case& c : cases) {
     call(0x10, c.ax, c.bx);
     next_frame();

@@ -2,7 +2,7 @@
 // enters mode 101h, draws bars, polls interrupt 33h service 3 for a while and prints the share
 // of one core it used. Not a test: run it by hand under a display, for instance
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/sdl_idle_probe [SECONDS] [SCALE]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" BUILD/tests/sdl_idle_probe [SECONDS] [SCALE]
 #include <sys/resource.h>
 
 #include <chrono>

@@ -86,8 +86,8 @@ uint8_t button(std::string_view word) {
 }
 
 bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '_' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
 }
 
 // Snapshot names stay inside the snapshot folder: no separators, no "..", no hidden files.
@@ -95,8 +95,9 @@ std::string snapshot_name(std::string_view word) {
   constexpr std::string_view kSuffix = ".png";
   const bool shaped = word.size() > kSuffix.size() && word.ends_with(kSuffix) &&
                       word.front() != '.' && word.find("..") == std::string_view::npos;
-  for (char c : word) {
-    if (!is_name_char(c)) throw Fault{"snapshot name " + quoted(word) + " has a character other than letters, digits, '.', '_' or '-'"};
+  if (!std::all_of(word.begin(), word.end(), is_name_char)) {
+    throw Fault{"snapshot name " + quoted(word) +
+                " has a character other than letters, digits, '.', '_' or '-'"};
   }
   if (!shaped) throw Fault{"snapshot name " + quoted(word) + " must be NAME.png"};
   return std::string(word);

@@ -54,8 +54,8 @@ int fitting_scale(int display, int width, int height) {
 // that a frame due in under a millisecond does not turn the wait into a spin.
 int wait_ms(int64_t until_ns) {
   if (until_ns <= 0) return 0;
-  return static_cast<int>(std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs,
-                                            SdlBackend::kIdleWaitMs));
+  return static_cast<int>(
+      std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs, SdlBackend::kIdleWaitMs));
 }
 
 }  // namespace
@@ -84,9 +84,13 @@ bool SdlBackend::create(std::string& error) {
     return false;
   }
   video_ready_ = true;
+  // A fullscreen window starts as large as the screen: without a window manager to grant the
+  // fullscreen request, the window would keep its first size while SDL draws for the screen's.
+  SDL_Rect size{0, 0, kBlankWidth, kBlankHeight};
+  if (options_.fullscreen) SDL_GetDisplayBounds(0, &size);
   const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, kBlankWidth, kBlankHeight, flags);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.w, size.h, flags);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     error = SDL_GetError();
@@ -202,13 +206,33 @@ bool SdlBackend::picture_changed(Machine& machine) {
     rebuild_colours(machine);
     changed = true;
   }
-  const uint8_t* pixels = card.memory().data();
-  if (std::memcmp(shown_.data(), pixels, shown_.size()) != 0) {
-    std::memcpy(shown_.data(), pixels, shown_.size());
-    changed = true;
-  }
+  if (pixels_changed(machine)) changed = true;
   if (changed) upload();
   return changed;
+}
+
+// Display memory outside the window changes only through the video BIOS (a mode set clears it,
+// a bank switch writes the window back and moves it): while the program makes no such call and
+// the window stays put, comparing the window alone tells whether anything was drawn.
+bool SdlBackend::pixels_changed(Machine& machine) {
+  VesaCard& card = machine.card();
+  const uint64_t bios_calls = machine.counters().int10_calls;
+  const size_t base = size_t{card.window_position()} * card.granularity_kb() * 1024;
+  if (bios_calls == bios_calls_seen_ && base == window_base_seen_ && !window_differs(card, base)) {
+    return false;
+  }
+  bios_calls_seen_ = bios_calls;
+  window_base_seen_ = base;
+  const uint8_t* pixels = card.memory().data();
+  if (std::memcmp(shown_.data(), pixels, shown_.size()) == 0) return false;
+  std::memcpy(shown_.data(), pixels, shown_.size());
+  return true;
+}
+
+bool SdlBackend::window_differs(VesaCard& card, size_t base) const {
+  if (base >= shown_.size()) return false;
+  const size_t length = std::min<size_t>(VesaCard::kWindowBytes, shown_.size() - base);
+  return std::memcmp(card.window(), shown_.data() + base, length) != 0;
 }
 
 // A texture per mode, not per frame: creating one costs more than drawing a whole frame.
@@ -216,11 +240,12 @@ void SdlBackend::fit_mode(int width, int height) {
   width_ = width;
   height_ = height;
   shown_.assign(static_cast<size_t>(width) * height, 0);
+  bios_calls_seen_ = ~uint64_t{0};
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (width > 0) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
   }
   const int shown_width = width > 0 ? width : kBlankWidth;
   const int shown_height = height > 0 ? height : kBlankHeight;
@@ -230,9 +255,9 @@ void SdlBackend::fit_mode(int width, int height) {
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
     scale_ = std::max(1, std::min(output_width / shown_width, output_height / shown_height));
   } else {
-    scale_ = options_.scale > 0 ? options_.scale
-                                : fitting_scale(SDL_GetWindowDisplayIndex(window_),
-                                                shown_width, shown_height);
+    scale_ = options_.scale > 0
+                 ? options_.scale
+                 : fitting_scale(SDL_GetWindowDisplayIndex(window_), shown_width, shown_height);
     SDL_SetWindowSize(window_, shown_width * scale_, shown_height * scale_);
     // Grown in place the window could reach past the screen, and the pointer with it.
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);

@@ -38,7 +38,7 @@ int int86(int intno, REGS* in, REGS* out);
 int int86x(int intno, REGS* in, REGS* out, void* es_di);
 
 // Issues software interrupt `intno` with the register pack, in and out.
-void intr(int intno, REGPACK* regs);
+void intr(int intno, REGPACK* pack);
 
 uint8_t inportb(uint16_t port);
 void outportb(uint16_t port, uint8_t value);

@@ -11,7 +11,7 @@
 //
 // Idle: while the program polls a still mouse, the back end waits for a host event or the next
 // frame instead of spinning, then moves machine time on to the host clock. One wake-up a frame
-// is the floor: waking every 10 ms instead costs the host half as much again.
+// is the floor: waking every 10 ms instead costs the host about twice as much.
 //
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times 8, goes to the mouse driver, and its buttons as they are. Closing the window ends the
@@ -32,6 +32,8 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace platform {
+
+class VesaCard;
 
 struct SdlOptions {
   int scale = 0;  // window pixels per picture pixel; 0: the largest that fits the screen
@@ -71,7 +73,7 @@ class SdlBackend : public Backend {
   void start_clock(const Machine& machine);
   void pace(Machine& machine);
   void plan_next_check(const Machine& machine);
-  void show(Machine& machine);  // the frame that is due, drawn when something changed
+  void show(Machine& machine);             // the frame that is due, drawn when something changed
   int64_t host_now_as_machine_ns() const;  // the host clock, in machine time
 
   void handle_events(Machine& machine, int wait);  // wait: at most this many ms, 0 none
@@ -79,6 +81,8 @@ class SdlBackend : public Backend {
   void move_pointer(Machine& machine, int x, int y);
 
   bool picture_changed(Machine& machine);
+  bool pixels_changed(Machine& machine);
+  bool window_differs(VesaCard& card, size_t base) const;
   void fit_mode(int width, int height);
   void rebuild_colours(Machine& machine);
   void upload();
@@ -98,10 +102,12 @@ class SdlBackend : public Backend {
 
   int width_ = -1;  // of the picture shown: 0 in text mode, -1 before the first
   int height_ = -1;
-  std::vector<uint8_t> shown_;  // the pixels shown
+  std::vector<uint8_t> shown_;               // the pixels shown
+  uint64_t bios_calls_seen_ = ~uint64_t{0};  // interrupt-10h calls when shown_ was last compared
+  size_t window_base_seen_ = 0;              // and where the window was then
   uint64_t dac_version_ = ~uint64_t{0};
   std::array<uint32_t, 256> colours_{};  // ARGB of each palette index
-  bool exposed_ = false;  // the window lost its contents and must be drawn again
+  bool exposed_ = false;                 // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
 };
 

@@ -1,0 +1,163 @@
+// Sprite files.
+//
+//   offset 0  int16   file type, always 1
+//   offset 2  int16   record count
+//   offset 4          the records in slot order, each a uint32 copy of its Size followed by
+//                     the record as it stands in memory: the 15-byte Spr header, then its data
+//
+// Numbers are little-endian. Records are written and read as raw bytes, which is the file's
+// layout only on a little-endian host.
+//
+// A file is outside input, and the drawing code trusts a record's Size to be its allocation.
+// So LoadSprite reads every record of the file and checks it before any slot changes: its size
+// fits 16 bits and the header, agrees with the record's own Size, and the record either holds
+// segments that all lie inside its Size and its AX x AY rectangle, or is a block (AX x AY
+// pixels from byte 13) that was handed to the bank and saved with it.
+#include "kivlib/sprite_file.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace kivlib {
+
+static_assert(std::endian::native == std::endian::little,
+              "sprite records are stored in files as they are in memory");
+
+namespace {
+
+constexpr int16_t kFileType = 1;
+constexpr uint32_t kHeader = 15;
+constexpr uint32_t kSegmentHeader = 6;
+constexpr uint32_t kMaxRecord = 0xFFFF;  // a record is one allocation of 16-bit size
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+struct FreeRecord {
+  void operator()(Spr* record) const { std::free(record); }
+};
+using Record = std::unique_ptr<Spr, FreeRecord>;
+
+[[noreturn]] void fail() { platform::dos_exit(-1); }
+
+int16_t wrap16(int32_t value) { return static_cast<int16_t>(value); }
+
+File open(const char* nombre, const char* mode) {
+  File file(std::fopen(nombre, mode));
+  if (file == nullptr) fail();
+  return file;
+}
+
+void write_word(std::FILE* file, uint16_t value) {
+  std::fputc(value & 0xFF, file);
+  std::fputc(value >> 8, file);
+}
+
+void write_long(std::FILE* file, uint32_t value) {
+  write_word(file, static_cast<uint16_t>(value));
+  write_word(file, static_cast<uint16_t>(value >> 16));
+}
+
+// Reads n bytes; a file that ends before them is damaged.
+void read_exactly(std::FILE* file, void* into, size_t n) {
+  if (std::fread(into, 1, n, file) != n) fail();
+}
+
+uint16_t read_word(std::FILE* file) {
+  uint8_t b[2];
+  read_exactly(file, b, sizeof b);
+  return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
+
+uint32_t read_long(std::FILE* file) {
+  const uint32_t low = read_word(file);
+  return low | uint32_t{read_word(file)} << 16;
+}
+
+uint16_t word_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+
+// Every one of the Itera segments lies inside the record's Size and its AX x AY rectangle.
+bool segments_fit(const Spr& record) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  uint32_t at = kHeader;
+  for (uint32_t k = 0; k < record.Itera; ++k) {
+    if (record.Size - at < kSegmentHeader) return false;
+    const auto col = static_cast<int16_t>(word_at(bytes + at));
+    const auto row = static_cast<int16_t>(word_at(bytes + at + 2));
+    const uint16_t n = word_at(bytes + at + 4);
+    at += kSegmentHeader;
+    if (record.Size - at < n) return false;
+    if (col < 0 || row < 0 || row >= record.AY || int32_t{col} + n > record.AX) return false;
+    at += n;
+  }
+  return true;
+}
+
+// A block's Size is AX x AY + 15; its pixels, from byte 13, are not segments.
+bool is_block(const Spr& record) {
+  return uint32_t{record.AX} * record.AY + kHeader == record.Size;
+}
+
+// The next record of the file, checked whole.
+Record read_record(std::FILE* file) {
+  const uint32_t size = read_long(file);
+  if (size < kHeader || size > kMaxRecord) fail();
+  Record record(static_cast<Spr*>(std::malloc(size)));
+  if (record == nullptr) fail();
+  read_exactly(file, record.get(), size);
+  if (record->Size != size || !(segments_fit(*record) || is_block(*record))) fail();
+  return record;
+}
+
+// The slot exists, as DelSprite requires.
+bool slot_exists(int32_t z) {
+  return SpriteBank != nullptr && static_cast<uint16_t>(z) <= MaxSprite;
+}
+
+// The record in slot z, which must be in the bank and filled.
+const Spr& saved_record(int32_t z) {
+  const Spr* record = SpritePtr(static_cast<uint16_t>(z));
+  if (record == nullptr) fail();
+  return *record;
+}
+
+}  // namespace
+
+void SaveSprite(const char* nombre, int16_t primero, int16_t ultimo) {
+  const int16_t longitud = wrap16(ultimo - primero + 1);
+  const File file = open(nombre, "wb");
+  write_word(file.get(), static_cast<uint16_t>(kFileType));
+  write_word(file.get(), static_cast<uint16_t>(longitud));
+  // The counters are wider than the slot numbers so that a range ending at 32767 ends.
+  for (int32_t z = primero; z <= ultimo; ++z) {
+    const Spr& record = saved_record(z);
+    write_long(file.get(), record.Size);
+    std::fwrite(&record, 1, record.Size & kMaxRecord, file.get());
+  }
+}
+
+void LoadSprite(const char* nombre, int16_t primero) {
+  File file = open(nombre, "rb");
+  if (static_cast<int16_t>(read_word(file.get())) != kFileType) fail();
+  const auto longitud = static_cast<int16_t>(read_word(file.get()));
+  const int16_t ultimo = wrap16(primero + longitud - 1);
+  if (static_cast<uint16_t>(ultimo) > MaxSprite) fail();
+  for (int32_t z = primero; z <= ultimo; ++z) {
+    if (!slot_exists(z)) fail();
+  }
+  std::vector<Record> records;
+  for (int32_t z = primero; z <= ultimo; ++z) records.push_back(read_record(file.get()));
+  file.reset();
+  for (int32_t z = primero; z <= ultimo; ++z) {
+    PushSprite(static_cast<uint16_t>(z), records[static_cast<size_t>(z - primero)].release());
+  }
+}
+
+}  // namespace kivlib
