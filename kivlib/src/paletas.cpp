@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include "detail/palette_span.h"
+#include "kivlib/palette_builders.h"
 #include "platform/dos.h"
 
 namespace kivlib {
@@ -19,6 +21,8 @@ namespace kivlib {
 Paleta RGB256{};
 
 namespace {
+
+using detail::each_entry;
 
 constexpr uint16_t kReadIndex = 0x3C7;
 constexpr uint16_t kWriteIndex = 0x3C8;
@@ -39,13 +43,6 @@ void write_entry(uint8_t index, const RGBrec& colour) {
   platform::outportb(kData, colour.red);
   platform::outportb(kData, colour.green);
   platform::outportb(kData, colour.blue);
-}
-
-// Calls `visit(i)` for the entries i = Ci..Cf. The counter is wider than the entries so that
-// Cf = 255 ends the range.
-template <typename Visit>
-void each_entry(uint8_t Ci, uint8_t Cf, Visit visit) {
-  for (int16_t i = Ci; i <= Cf; ++i) visit(i);
 }
 
 // One fade: `step` changes the working palette, which is then written with `Time` extra waits;
@@ -128,7 +125,7 @@ void FadeOff(uint8_t Ci, uint8_t Cf, uint8_t Time) {
       c = {darker(c.red, speed), darker(c.green, speed), darker(c.blue, speed)};
     });
   });
-  each_entry(Ci, Cf, [&](int16_t i) { FPal[i] = {0, 0, 0}; });
+  PaletteRange(FPal, Ci, Cf, 0, 0, 0);
   ArrayPal(FPal);
 }
 

@@ -2,9 +2,13 @@
 // Cicle writes the result to the DAC through ArrayPal, all 256 entries whatever the range.
 #include "kivlib/palette_builders.h"
 
+#include "detail/palette_span.h"
+
 namespace kivlib {
 
 namespace {
+
+using detail::each_entry;
 
 constexpr uint8_t kTopLevel = 63;
 
@@ -13,13 +17,6 @@ constexpr uint8_t kTopLevel = 63;
 constexpr float kGrayRed = 0.30f;
 constexpr float kGrayGreen = 0.59f;
 constexpr float kGrayBlue = 0.11f;
-
-// Calls `visit(i)` for the entries i = Ci..Cf. The counter is wider than the entries so that
-// Cf = 255 ends the range.
-template <typename Visit>
-void each_entry(uint8_t Ci, uint8_t Cf, Visit visit) {
-  for (int16_t i = Ci; i <= Cf; ++i) visit(i);
-}
 
 // The weighted sum truncated to a level. A sum below zero (negative weights) or not a number
 // gives 0, and a large one 63, before any conversion that could overflow.

@@ -76,8 +76,13 @@ TEST_F(PaletteBuildersTest, GrayColorUsesThirtyTwoBitWeights) {
     uint8_t grey;
   };
   const Case cases[] = {
-      {{63, 63, 63}, 62}, {{1, 1, 1}, 0},    {{32, 32, 32}, 31}, {{0, 0, 0}, 0},
-      {{63, 0, 0}, 18},   {{0, 63, 0}, 37},  {{0, 0, 63}, 6},
+      {{63, 63, 63}, 62},
+      {{1, 1, 1}, 0},
+      {{32, 32, 32}, 31},
+      {{0, 0, 0}, 0},
+      {{63, 0, 0}, 18},
+      {{0, 63, 0}, 37},
+      {{0, 0, 63}, 6},
       // 12.0000005 + 11.7999995 + 0.77 = 24.57
       {{40, 20, 7}, 24},
   };
@@ -115,7 +120,7 @@ TEST_F(PaletteBuildersTest, TonePaletteWeighsTruncatesCapsAndPicksComponents) {
       {{63, 63, 63}, 2, 2, 2, -1, -1, -1, {63, 63, 63}},  // 378 capped
       {{63, 63, 63}, 2, 2, 2, 1, 0, 5, {63, 0, 63}},      // any non-zero flag fills
       {{40, 20, 7}, 0.5f, 0.5f, 0, -1, 0, 0, {30, 0, 0}},
-      {{1, 0, 0}, 0.5f, 0, 0, -1, -1, -1, {0, 0, 0}},  // 0.5 truncated
+      {{1, 0, 0}, 0.5f, 0, 0, -1, -1, -1, {0, 0, 0}},   // 0.5 truncated
       {{0, 0, 21}, 0, 0, 3, -1, -1, -1, {63, 63, 63}},  // exactly 63
       {{10, 10, 10}, 1, 1, 1, 0, 0, 0, {0, 0, 0}},      // no component set
       // Weights that give no level: below zero, too large to convert, not a number.

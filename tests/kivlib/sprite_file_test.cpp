@@ -153,7 +153,8 @@ class SpriteFileTest : public kivtest::MachineTest {
 
   void write_file(const Bytes& bytes) {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   Bytes read_file() {
     std::ifstream in(path_, std::ios::binary);
@@ -197,8 +198,8 @@ struct Capture {
 
 TEST_F(SpriteFileTest, SavedSpritesLoadIntoOtherSlotsAndDrawTheSame) {
   const Capture captures[] = {
-      {3, 4, 20, 15, 0, 3, -2},  // colour 0 transparent, a hot spot off the corner
-      {0, 0, 9, 4, -1, 0, 0},    // no transparent colour: one run per row
+      {3, 4, 20, 15, 0, 3, -2},   // colour 0 transparent, a hot spot off the corner
+      {0, 0, 9, 4, -1, 0, 0},     // no transparent colour: one run per row
       {30, 30, 39, 35, 0, 0, 0},  // cleared below: no segments at all
   };
   for (int y = 30; y <= 35; ++y) std::memset(screen_->Lines[y] + 30, 0, 10);
@@ -347,14 +348,14 @@ Bytes entry(uint32_t outer, const Bytes& record) {
 TEST_F(SpriteFileTest, FilesThatAreNotSpriteFilesEndTheProgram) {
   const Bytes whole = sprite_file({sound_record()});
   expect_refused({
-                            {"no bytes", {}},
-                            {"one byte", {1}},
-                            {"type word only", {1, 0}},
-                            {"type 0", sprite_file({sound_record()}, 1, 0)},
-                            {"type 2", sprite_file({sound_record()}, 1, 2)},
-                            {"ends inside the record size", Bytes(whole.begin(), whole.begin() + 6)},
-                            {"fewer records than counted", sprite_file({sound_record()}, 2)},
-                        });
+      {"no bytes", {}},
+      {"one byte", {1}},
+      {"type word only", {1, 0}},
+      {"type 0", sprite_file({sound_record()}, 1, 0)},
+      {"type 2", sprite_file({sound_record()}, 1, 2)},
+      {"ends inside the record size", Bytes(whole.begin(), whole.begin() + 6)},
+      {"fewer records than counted", sprite_file({sound_record()}, 2)},
+  });
   std::remove(path_.c_str());
   EXPECT_EQ(exit_status([&] { LoadSprite(path_.c_str(), 1); }), -1) << "no file";
 }

@@ -156,7 +156,8 @@ TEST(ListTest, InsertPutsEachNewItemFirstAndInsertAtWhereAsked) {
   for (int16_t key : {1, 2, 3}) EXPECT_EQ(list.Insert(NewItem(key)), -1);
   EXPECT_EQ(Keys(list), (std::vector<int16_t>{3, 2, 1}));
   EXPECT_EQ(list.InsertAt(1, NewItem(7)), -1);
-  EXPECT_EQ(list.InsertAt(-2, NewItem(8)), 0);
+  Item refused{8, 0};
+  EXPECT_EQ(list.InsertAt(-2, &refused), 0);
   EXPECT_EQ(Keys(list), (std::vector<int16_t>{3, 7, 2, 1}));
 }
 
@@ -179,8 +180,7 @@ TEST(ListTest, DeleteAtReleasesTheItemAtThePositionOrTheLast) {
     std::vector<int16_t> released;
   };
   const Case cases[] = {
-      {0, {2, 3}, {1}}, {1, {1, 3}, {2}},       {2, {1, 2}, {3}},
-      {100, {1, 2}, {3}}, {-1, {1, 2, 3}, {}},
+      {0, {2, 3}, {1}}, {1, {1, 3}, {2}}, {2, {1, 2}, {3}}, {100, {1, 2}, {3}}, {-1, {1, 2, 3}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pos);
@@ -219,8 +219,11 @@ TEST(ListTest, RandomEditsKeepTheLinksAndMatchAPlainSequence) {
   for (int16_t step = 0; step < 400; ++step) {
     const auto pos = static_cast<int32_t>(next(static_cast<uint32_t>(model.size()) + 4)) - 1;
     if (next(3) != 0) {
-      EXPECT_EQ(list.PutAt(pos, NewItem(step)), pos < 0 ? 0 : -1);
-      if (pos >= 0) {
+      Item* item = new Item{step, 0};
+      EXPECT_EQ(list.PutAt(pos, item), pos < 0 ? 0 : -1);
+      if (pos < 0) {
+        delete item;  // refused: still ours
+      } else {
         model.insert(model.begin() + std::min<size_t>(static_cast<size_t>(pos), model.size()),
                      step);
       }
