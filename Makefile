@@ -23,7 +23,7 @@ pictures: release
 	./build/release/tools/kivpictures pictures
 
 # Without a display the window tests get a private X server (Xvfb) when one is installed.
-XRUN := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a -s "-screen 0 1280x1024x24"))
+XRUN := $(if $(DISPLAY),,$(if $(shell command -v xvfb-run),xvfb-run -a -s "-screen 0 1280x1024x24"))
 
 test: release
 	$(XRUN) ctest --preset release
