@@ -126,7 +126,12 @@ TEST_F(SdlBackendTest, DrawsAgainOnlyWhenThePictureOrTheDacChanged) {
   enter_vesa640();
   set_colour(1, 63, 63, 63);
   platform::display_window()[5] = 1;
-  for (int i = 0; i < 5; ++i) next_frame();  // the first frames also answer the window's map
+  // The first frames also answer the window's map and expose, which the X server may send
+  // late on a busy machine: give it time before painting over the window.
+  for (int i = 0; i < 20; ++i) {
+    next_frame();
+    SDL_Delay(10);
+  }
   expect_shown(5, 0, argb(255, 255, 255));
 
   // Paint over what the back end drew: an unchanged machine must leave the paint alone.
