@@ -17,9 +17,8 @@
 #include "platform/headless.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
-#ifdef KIVMENU_HAVE_SDL
+// Declarations only: the window's code is linked in when KIVMENU_HAVE_SDL is set.
 #include "platform/sdl_backend.h"
-#endif
 
 namespace {
 
@@ -33,6 +32,8 @@ struct Options {
   bool fullscreen = false;
   std::string pictures = KIVMENU_PICTURES;
   bool trace = false;
+  bool show_zones = false;
+  std::string record;
 };
 
 void usage(FILE* out) {
@@ -48,12 +49,19 @@ void usage(FILE* out) {
       "  --script FILE     the input script (with --headless; see below)\n"
       "  --snapshots DIR   where the script's snapshots go (default: the current folder)\n"
       "  --trace           print each picture shown and zone clicked to stderr\n"
+      "  --show-zones      outline and number the zones of each screen over the picture\n"
+      "                    (in the window only; the pictures are not changed)\n"
+      "  --record FILE     write the moves and clicks in the window to FILE as an input\n"
+      "                    script; --headless --script FILE plays them back\n"
       "  --help            this text\n"
       "\n"
       "Input script, one step a line, times in milliseconds of machine time:\n"
       "  move X Y | move-units X Y | down|up|click left|right|middle | wait MS |\n"
       "  snapshot NAME.png | # comment\n"
       "A script that ends while the menu still runs stops kivmenu with status 3.\n"
+      "\n"
+      "In the window, F12 saves the picture shown (without zone outlines) as kivmenu-NNN.png\n"
+      "in the current folder; while recording, the script takes a snapshot of that name there.\n"
       "\n"
       "Exit status: 0 after the exit zone, 1 when start-up failed (no display: the menu\n"
       "prints \"No se ha podido inicializar\"), 2 for bad options, 3 when the script ended.\n",
@@ -82,6 +90,10 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
       o.fullscreen = true;
     } else if (arg == "--trace") {
       o.trace = true;
+    } else if (arg == "--show-zones") {
+      o.show_zones = true;
+    } else if (arg == "--record" && has_value) {
+      o.record = argv[++i];
     } else if (arg == "--script" && has_value) {
       o.script = argv[++i];
     } else if (arg == "--snapshots" && has_value) {
@@ -102,6 +114,10 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
     std::fprintf(stderr, "kivmenu: --script goes with --headless\n");
     return false;
   }
+  if (o.headless && (o.show_zones || !o.record.empty())) {
+    std::fprintf(stderr, "kivmenu: --show-zones and --record go with the window\n");
+    return false;
+  }
   return true;
 }
 
@@ -109,7 +125,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
 std::string absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char* cwd = getcwd(nullptr, 0);
-  std::string full = cwd != nullptr ? std::string(cwd) + "/" + path : path;
+  std::string full = cwd == nullptr ? path : path == "." ? cwd : std::string(cwd) + "/" + path;
   std::free(cwd);
   return full;
 }
@@ -131,6 +147,20 @@ bool load_script(const std::string& path, platform::InputScript& script) {
   return true;
 }
 
+#ifdef KIVMENU_HAVE_SDL
+bool open_recorder(const std::string& path, std::unique_ptr<platform::ScriptRecorder>& recorder) {
+  std::string error;
+  recorder = platform::ScriptRecorder::open(path, error);
+  if (!recorder) std::fprintf(stderr, "kivmenu: cannot record: %s\n", error.c_str());
+  return recorder != nullptr;
+}
+#else
+bool open_recorder(const std::string&, std::unique_ptr<platform::ScriptRecorder>&) {
+  std::fputs("kivmenu: built without the window back end: nothing to record\n", stderr);
+  return false;
+}
+#endif
+
 // A machine whose VESA modes all fail: what a PC without a usable display would do, so the
 // menu reports its start-up failure as it always has.
 void install_displayless_machine() {
@@ -139,14 +169,33 @@ void install_displayless_machine() {
   platform::reset_headless_machine(config);
 }
 
-bool set_up_window(const Options& o) {
+#ifdef KIVMENU_HAVE_SDL
+// The window outlines the zones the menu reports for the screen it shows.
+void report_zones_to(platform::SdlBackend* window) {
+  app::SetZoneListener([window](const std::vector<app::ShownZone>& zones) {
+    std::vector<platform::SdlBackend::ZoneOutline> outlines;
+    for (const app::ShownZone& z : zones) {
+      outlines.push_back({z.rect.x, z.rect.y, z.rect.width, z.rect.height, z.number});
+    }
+    window->set_zones(std::move(outlines));
+  });
+}
+#endif
+
+// `recorder` and `here` (the user's folder) come from before the move to the pictures folder.
+bool set_up_window(const Options& o, std::unique_ptr<platform::ScriptRecorder>& recorder,
+                   const std::string& here) {
 #ifdef KIVMENU_HAVE_SDL
   platform::SdlOptions sdl;
   sdl.scale = o.scale;
   sdl.fullscreen = o.fullscreen;
+  sdl.show_zones = o.show_zones;
+  sdl.screenshot_dir = here;
   std::string error;
   std::unique_ptr<platform::SdlBackend> window = platform::SdlBackend::open(sdl, error);
   if (window) {
+    if (recorder) window->record_to(std::move(recorder));
+    if (o.show_zones) report_zones_to(window.get());
     platform::install_machine(
         std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(window)));
     return true;
@@ -154,6 +203,8 @@ bool set_up_window(const Options& o) {
   std::fprintf(stderr, "kivmenu: no display (%s); try --headless\n", error.c_str());
 #else
   (void)o;
+  (void)recorder;
+  (void)here;
   std::fputs("kivmenu: built without the window back end; try --headless\n", stderr);
 #endif
   return false;
@@ -175,6 +226,9 @@ int main(int argc, char** argv) {
   platform::InputScript script;
   if (o.headless && !load_script(o.script, script)) return kUsageStatus;
   const std::string snapshots = absolute(o.snapshots);
+  std::unique_ptr<platform::ScriptRecorder> recorder;
+  if (!o.record.empty() && !open_recorder(o.record, recorder)) return kUsageStatus;
+  const std::string here = absolute(".");
   if (chdir(o.pictures.c_str()) != 0) {
     std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n", o.pictures.c_str(),
                  std::strerror(errno));
@@ -183,7 +237,7 @@ int main(int argc, char** argv) {
   if (o.headless) {
     platform::install_machine(std::make_unique<platform::Machine>(
         platform::MachineConfig{}, std::make_unique<platform::ScriptedBackend>(script, snapshots)));
-  } else if (!set_up_window(o)) {
+  } else if (!set_up_window(o, recorder, here)) {
     install_displayless_machine();
   }
   if (o.trace) app::SetScreenLog(stderr);

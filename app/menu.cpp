@@ -23,6 +23,7 @@ void FadeIn() { kivlib::FadeTo(kivlib::RGB256, 0, 0, 5); }
 
 void SetRect(Zona Z, int16_t n, const ZoneRect& r) {
   kivlib::SetZone(Z, n, r.x, r.y, r.width, r.height);
+  LogZoneSet(n, r);
 }
 
 // One polling pass of a screen: the cursor follows the mouse and the zone under it is looked

@@ -1,14 +1,33 @@
 // An optional log of what the menu does (pictures shown, zones acted on), one line each, for
 // scripted runs and their tests. Off unless a stream is set.
+//
+// The same calls tell a listener which zones are set over the picture shown now, for a window
+// that outlines them. A screen sets its zones after showing its picture; a screen shown again
+// (a module after its text page, the menu after a module) keeps the zones it set before.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "app/screens.h"
 
 namespace app {
+
+struct ShownZone {
+  int16_t number;
+  ZoneRect rect;
+};
+using ZoneListener = std::function<void(const std::vector<ShownZone>&)>;
 
 void SetScreenLog(std::FILE* out);
 void LogPicture(const char* name);
 void LogZone(const char* screen, int16_t zone);
+
+// Called with the zones of the picture shown whenever they change; none to stop.
+void SetZoneListener(ZoneListener listener);
+// Zone `n` set to `r` over the picture shown last.
+void LogZoneSet(int16_t n, const ZoneRect& r);
 
 }  // namespace app

@@ -5,7 +5,7 @@ set -eu
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 packages="build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libfreetype-dev libimagequant-dev fonts-dejavu-core
   clang-format clang-tidy
   python3 python3-pil imagemagick xvfb xauth xdotool"
 echo "install-deps: apt-get update"

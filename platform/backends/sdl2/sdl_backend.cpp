@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/display_timing.h"
+#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -56,6 +58,46 @@ int wait_ms(int64_t until_ns) {
   if (until_ns <= 0) return 0;
   return static_cast<int>(
       std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs, SdlBackend::kIdleWaitMs));
+}
+
+// Digits 3 pixels wide and 5 high, one row a nibble (bit 2 leftmost), for the zone numbers.
+constexpr uint8_t kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+// Each digit pixel is a square of this many picture pixels, so that numbers read at scale 1.
+constexpr int kDigitPixel = 2;
+
+void draw_number(SDL_Renderer* renderer, int number, int x, int y) {
+  const std::string text = std::to_string(number);
+  const SDL_Rect plate{x, y, static_cast<int>(text.size()) * 4 * kDigitPixel + kDigitPixel,
+                       7 * kDigitPixel};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &plate);
+  SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* rows = kDigits[text[i] - '0'];
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if ((rows[row] >> (2 - col) & 1) == 0) continue;
+        const SDL_Rect dot{x + kDigitPixel * (1 + static_cast<int>(i) * 4 + col),
+                           y + kDigitPixel * (1 + row), kDigitPixel, kDigitPixel};
+        SDL_RenderFillRect(renderer, &dot);
+      }
+    }
+  }
+}
+
+// The first kivmenu-NNN.png not yet in `dir`; empty when all thousand are taken.
+std::string free_screenshot_name(const std::string& dir) {
+  for (int n = 0; n < 1000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kivmenu-%03d.png", n);
+    std::FILE* existing = std::fopen((dir + "/" + name).c_str(), "rb");
+    if (existing == nullptr) return name;
+    std::fclose(existing);
+  }
+  return "";
 }
 
 }  // namespace
@@ -169,11 +211,13 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       move_pointer(machine, event.button.x, event.button.y);
       if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_ = static_cast<uint8_t>(buttons_ | button_bit(event.button.button));
+        set_buttons(machine, static_cast<uint8_t>(buttons_ | button_bit(event.button.button)));
       } else {
-        buttons_ = static_cast<uint8_t>(buttons_ & ~button_bit(event.button.button));
+        set_buttons(machine, static_cast<uint8_t>(buttons_ & ~button_bit(event.button.button)));
       }
-      machine.mouse().set_buttons(buttons_);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_F12 && event.key.repeat == 0) save_screenshot(machine);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -191,8 +235,34 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
 void SdlBackend::move_pointer(Machine& machine, int x, int y) {
   const int width = width_ > 0 ? width_ : kBlankWidth;
   const int height = height_ > 0 ? height_ : kBlankHeight;
-  machine.mouse().move_to(std::clamp(x, 0, width - 1) * kUnitsPerPixel,
-                          std::clamp(y, 0, height - 1) * kUnitsPerPixel);
+  const int px = std::clamp(x, 0, width - 1);
+  const int py = std::clamp(y, 0, height - 1);
+  machine.mouse().move_to(px * kUnitsPerPixel, py * kUnitsPerPixel);
+  if (recorder_) recorder_->move(machine.now_ns(), px, py);
+}
+
+void SdlBackend::set_buttons(Machine& machine, uint8_t buttons) {
+  if (recorder_) recorder_->buttons(machine.now_ns(), buttons_, buttons);
+  buttons_ = buttons;
+  machine.mouse().set_buttons(buttons_);
+}
+
+// The picture as the program drew it, without the zone outlines: what a user of the menu sees.
+void SdlBackend::save_screenshot(Machine& machine) {
+  const std::string name = free_screenshot_name(options_.screenshot_dir);
+  const std::string path = options_.screenshot_dir + "/" + name;
+  if (name.empty() || !write_png(path, machine.frame())) {
+    std::fprintf(stderr, "kivmenu: cannot save a screenshot in %s\n",
+                 options_.screenshot_dir.c_str());
+    return;
+  }
+  std::fprintf(stderr, "kivmenu: saved %s\n", path.c_str());
+  if (recorder_) recorder_->snapshot(machine.now_ns(), name);
+}
+
+void SdlBackend::set_zones(std::vector<ZoneOutline> zones) {
+  zones_ = std::move(zones);
+  if (options_.show_zones) exposed_ = true;
 }
 
 bool SdlBackend::picture_changed(Machine& machine) {
@@ -296,7 +366,23 @@ void SdlBackend::present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (options_.show_zones && texture_ != nullptr) draw_zones();
   SDL_RenderPresent(renderer_);
+}
+
+// In picture pixels: the renderer's logical size scales the outlines with the picture. Each
+// zone gets a yellow outline on its edge pixels, a black one inside it so that it shows on
+// any picture, and its number in the top-left corner.
+void SdlBackend::draw_zones() {
+  for (const ZoneOutline& z : zones_) {
+    const SDL_Rect edge{z.x, z.y, z.width, z.height};
+    const SDL_Rect inner{z.x + 1, z.y + 1, z.width - 2, z.height - 2};
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);
+    SDL_RenderDrawRect(renderer_, &edge);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderDrawRect(renderer_, &inner);
+    draw_number(renderer_, z.number, z.x + 2, z.y + 2);
+  }
 }
 
 }  // namespace platform

@@ -16,10 +16,16 @@
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times 8, goes to the mouse driver, and its buttons as they are. Closing the window ends the
 // program with status 0.
+//
+// For the people who draw the pictures: the zones the program reports can be outlined and
+// numbered over the frame (drawn by the back end on the window only, never into display
+// memory), F12 saves the frame as a PNG, and the user's moves and clicks can be recorded as an
+// input script that the headless back end plays back to the same screens.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +45,35 @@ struct SdlOptions {
   int scale = 0;  // window pixels per picture pixel; 0: the largest that fits the screen
   bool fullscreen = false;
   std::string title = "kivmenu";
+  bool show_zones = false;           // outline the zones reported with set_zones()
+  std::string screenshot_dir = ".";  // where F12 saves kivmenu-NNN.png
+};
+
+// Writes what the user does as an input script (platform/input_script.h): pointer moves in
+// picture pixels, buttons, and a snapshot step for each screenshot, with the machine time
+// between them as waits. Each step is flushed as it is written, so the script is complete up
+// to the last step whichever way the program ends.
+class ScriptRecorder {
+ public:
+  // nullptr, with the reason in `error`, when `path` cannot be written.
+  static std::unique_ptr<ScriptRecorder> open(const std::string& path, std::string& error);
+  ~ScriptRecorder();
+  ScriptRecorder(const ScriptRecorder&) = delete;
+  ScriptRecorder& operator=(const ScriptRecorder&) = delete;
+
+  void move(int64_t at_ns, int x, int y);  // written only when the pixel changes
+  void buttons(int64_t at_ns, uint8_t before, uint8_t after);
+  void snapshot(int64_t at_ns, const std::string& name);
+
+ private:
+  explicit ScriptRecorder(std::FILE* file);
+  void wait_until(int64_t at_ns);
+  void line(const std::string& text);
+
+  std::FILE* file_;
+  int64_t written_ms_ = 0;  // the script's clock after the last wait written
+  int x_ = -1;
+  int y_ = -1;
 };
 
 class SdlBackend : public Backend {
@@ -60,6 +95,15 @@ class SdlBackend : public Backend {
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
 
+  // A zone of the screen shown, in picture pixels, with the number the program gives it.
+  struct ZoneOutline {
+    int x, y, width, height, number;
+  };
+  // The zones of the screen shown now; outlined when the options ask for it.
+  void set_zones(std::vector<ZoneOutline> zones);
+  // Records the user's input from now on.
+  void record_to(std::unique_ptr<ScriptRecorder> recorder) { recorder_ = std::move(recorder); }
+
   // Window pixels per picture pixel of the mode shown now.
   int scale() const { return scale_; }
   // The window and its renderer, for tests that read back what is shown or move the pointer.
@@ -79,6 +123,8 @@ class SdlBackend : public Backend {
   void handle_events(Machine& machine, int wait);  // wait: at most this many ms, 0 none
   void handle(Machine& machine, const SDL_Event& event);
   void move_pointer(Machine& machine, int x, int y);
+  void set_buttons(Machine& machine, uint8_t buttons);
+  void save_screenshot(Machine& machine);
 
   bool picture_changed(Machine& machine);
   bool pixels_changed(Machine& machine);
@@ -87,6 +133,7 @@ class SdlBackend : public Backend {
   void rebuild_colours(Machine& machine);
   void upload();
   void present();
+  void draw_zones();
 
   SdlOptions options_;
   SDL_Window* window_ = nullptr;
@@ -109,6 +156,8 @@ class SdlBackend : public Backend {
   std::array<uint32_t, 256> colours_{};  // ARGB of each palette index
   bool exposed_ = false;                 // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
+  std::vector<ZoneOutline> zones_;
+  std::unique_ptr<ScriptRecorder> recorder_;
 };
 
 }  // namespace platform

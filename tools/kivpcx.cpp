@@ -1,0 +1,292 @@
+// kivpcx: the authoring kit for the menu's pictures. Converts between PNG and the menu's PCX
+// files, tells what a PCX file holds, checks a folder of pictures, and writes templates with
+// every zone drawn, to paint over.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kivlib/kivlib.h"
+#include "tools/menu_set.h"
+#include "tools/pcx_file.h"
+#include "tools/pcx_inspect.h"
+#include "tools/picture_art.h"
+#include "tools/png_image.h"
+#include "tools/quantise.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+struct Command {
+  const char* name;
+  const char* usage;  // the --help text
+  int (*run)(const Args& args);
+};
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "kivpcx: %s\n", what.c_str());
+  return kFailed;
+}
+
+bool wants_help(const Args& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// Splits `args` into flags (as given in `known`) and the rest; false on an unknown flag.
+bool take_flags(const Args& args, const std::vector<std::string>& known, std::vector<bool>& set,
+                Args& rest) {
+  set.assign(known.size(), false);
+  for (const std::string& a : args) {
+    bool matched = false;
+    for (size_t i = 0; i < known.size(); ++i) {
+      if (a == known[i]) set[i] = matched = true;
+    }
+    if (matched) continue;
+    if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "kivpcx: unknown option %s\n", a.c_str());
+      return false;
+    }
+    rest.push_back(a);
+  }
+  return true;
+}
+
+int cmd_info(const Args& args) {
+  std::vector<bool> flags;
+  Args files;
+  if (!take_flags(args, {"--json"}, flags, files) || files.empty()) return kUsage;
+  const bool json = flags[0];
+  bool all_read = true;
+  if (json) std::fputs("[", stdout);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const tools::PcxReport report = tools::inspect_pcx(files[i]);
+    all_read = all_read && report.error.empty();
+    const std::string text =
+        json ? tools::format_json(files[i], report) : tools::format_report(files[i], report);
+    std::fputs(json && i > 0 ? ",\n " : "", stdout);
+    std::fputs(text.c_str(), stdout);
+  }
+  if (json) std::fputs("]\n", stdout);
+  return all_read ? 0 : kFailed;
+}
+
+// The 6-bit levels of RGB256 widened the way the window shows them.
+uint8_t widen(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
+
+int cmd_to_png(const Args& args) {
+  std::vector<bool> flags;
+  Args files;
+  if (!take_flags(args, {}, flags, files) || files.size() != 2) return kUsage;
+  tools::OwnedScreen picture;
+  std::string error;
+  if (!tools::load_pcx(files[0], picture, error)) return fail(files[0] + ": " + error);
+  tools::PngImage image;
+  image.width = picture.get().AX;
+  image.height = picture.get().AY;
+  image.indexed = true;
+  image.colours = 256;
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = picture.get().Lines[y];
+    image.pixels.insert(image.pixels.end(), row, row + image.width);
+  }
+  for (int i = 0; i < 256; ++i) {
+    image.palette[i * 3] = widen(kivlib::RGB256[i].red);
+    image.palette[i * 3 + 1] = widen(kivlib::RGB256[i].green);
+    image.palette[i * 3 + 2] = widen(kivlib::RGB256[i].blue);
+  }
+  if (!tools::write_png(files[1], image, error)) return fail(files[1] + ": " + error);
+  return 0;
+}
+
+int cmd_from_png(const Args& args) {
+  std::vector<bool> flags;
+  Args files;
+  if (!take_flags(args, {"--dither"}, flags, files) || files.size() != 2) return kUsage;
+  tools::PngImage image;
+  std::string error;
+  if (!tools::read_png(files[0], image, error)) return fail(files[0] + ": " + error);
+  if (image.width != tools::kMenuWidth || image.height != tools::kMenuHeight) {
+    return fail(files[0] + ": " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                ": a menu picture is 640x480; resize it in your paint program first");
+  }
+  if (!image.indexed && !tools::quantise(image, flags[0], error)) {
+    return fail(files[0] + ": " + error);
+  }
+  tools::OwnedScreen picture;
+  if (!picture.create(tools::kMenuWidth, tools::kMenuHeight)) return fail("out of memory");
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(picture.get().Lines[y], image.pixels.data() + static_cast<size_t>(y) * image.width,
+                static_cast<size_t>(image.width));
+  }
+  for (int i = 0; i < 256; ++i) {
+    kivlib::RGB256[i] = {static_cast<uint8_t>(image.palette[i * 3] >> 2),
+                         static_cast<uint8_t>(image.palette[i * 3 + 1] >> 2),
+                         static_cast<uint8_t>(image.palette[i * 3 + 2] >> 2)};
+  }
+  if (!tools::save_pcx(files[1], picture.get(), error)) return fail(files[1] + ": " + error);
+  return 0;
+}
+
+// Takes "--font FILE" out of `args`; false when the file name is missing.
+bool take_font(Args& args, std::string& font) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--font") continue;
+    if (i + 1 >= args.size()) return false;
+    font = args[i + 1];
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    return true;
+  }
+  return true;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+int cmd_check(const Args& args) {
+  std::vector<bool> flags;
+  Args dirs;
+  if (!take_flags(args, {}, flags, dirs) || dirs.size() != 1) return kUsage;
+  if (!is_folder(dirs[0])) return fail(dirs[0] + ": not a folder");
+  const std::vector<std::string> problems = tools::check_menu_folder(dirs[0]);
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  if (!problems.empty()) return kFailed;
+  std::printf("%s: the 16 pictures make a working menu\n", dirs[0].c_str());
+  return 0;
+}
+
+// One template: a grey picture with every zone of the screen drawn where the menu sets it and
+// labelled with its number, highest first so that where zones overlap the winner is on top.
+void draw_template(const tools::MenuScreen& screen, tools::Font& font) {
+  tools::set_palette({44, 44, 44});
+  draw_background(screen.title.c_str(), font);
+  for (auto z = screen.zones.rbegin(); z != screen.zones.rend(); ++z) {
+    draw_button(z->rect, z->label.c_str(), tools::kFace, font);
+  }
+  if (std::strcmp(screen.picture, app::kMenuPicture) == 0) tools::draw_cursor_image();
+}
+
+int cmd_template(const Args& args) {
+  Args rest = args;
+  std::string font_path = tools::kDefaultFont;
+  std::vector<bool> flags;
+  Args dirs;
+  if (!take_font(rest, font_path) || !take_flags(rest, {"--force"}, flags, dirs) ||
+      dirs.size() != 1) {
+    return kUsage;
+  }
+  const std::string& dir = dirs[0];
+  if (!is_folder(dir)) return fail(dir + ": not a folder");
+  const std::vector<tools::MenuScreen> screens = tools::menu_screens();
+  for (const tools::MenuScreen& s : screens) {
+    if (!flags[0] && is_file(dir + "/" + s.picture)) {
+      return fail(dir + "/" + s.picture + " exists; templates go into a folder without the " +
+                  "menu's pictures (--force writes over them)");
+    }
+  }
+  tools::Font font(font_path.c_str());
+  if (!font.ok()) return fail("cannot load the font " + font_path);
+  tools::OwnedScreen canvas;
+  if (!canvas.create(tools::kMenuWidth, tools::kMenuHeight)) return fail("out of memory");
+  kivlib::SetOut(canvas.get());
+  for (const tools::MenuScreen& s : screens) {
+    draw_template(s, font);
+    const std::string path = dir + "/" + s.picture;
+    std::string error;
+    if (!tools::save_pcx(path, canvas.get(), error)) return fail(path + ": " + error);
+    std::printf("kivpcx: wrote %s\n", path.c_str());
+  }
+  return 0;
+}
+
+const Command kCommands[] = {
+    {"info",
+     "usage: kivpcx info [--json] FILE.pcx...\n"
+     "Shows each file's header (size, window, BytesPerLine, planes, palette marker), where its\n"
+     "pixel data ends, and whether the menu's reader decodes it exactly as the file means, with\n"
+     "a warning for each way it would not. --json prints one JSON array instead.\n"
+     "Exit status 1 when a file cannot be read.\n",
+     cmd_info},
+    {"to-png",
+     "usage: kivpcx to-png FILE.pcx OUT.png\n"
+     "Decodes FILE.pcx with the menu's reader and writes it as an indexed PNG: the same colour\n"
+     "numbers, and the palette as the menu shows it (6-bit levels widened to 8 bits).\n",
+     cmd_to_png},
+    {"from-png",
+     "usage: kivpcx from-png [--dither] IN.png OUT.pcx\n"
+     "Makes a menu picture from a 640x480 PNG. A palette PNG keeps its colour numbers and\n"
+     "palette (levels cut to the menu's 6 bits); any other PNG is reduced to 256 colours\n"
+     "(--dither spreads the error; without it flat areas stay flat). Transparency is dropped.\n"
+     "Colour 0 is transparent in the cursor image of mu.pcx and the first colour faded in.\n",
+     cmd_from_png},
+    {"check",
+     "usage: kivpcx check DIR\n"
+     "Checks that DIR holds the menu's 16 pictures, each 640x480 and decoded exactly by the\n"
+     "menu's reader, and that mu.pcx has the cursor image at columns 19-33, rows 10-28 with\n"
+     "colour 0 around it up to (35,29). One line per problem; exit status 1 if there is any.\n",
+     cmd_check},
+    {"template",
+     "usage: kivpcx template [--force] [--font FILE.ttf] DIR\n"
+     "Writes the menu's 16 pictures as templates into DIR: every zone drawn where the menu sets\n"
+     "it and labelled with its number, and the cursor image in mu.pcx, to paint over. Refuses\n"
+     "to write over pictures already in DIR unless --force.\n",
+     cmd_template},
+};
+
+void usage(FILE* out) {
+  std::fputs(
+      "usage: kivpcx COMMAND [ARGS]\n"
+      "The authoring kit of the picture menu. Commands (kivpcx COMMAND --help for each):\n"
+      "  info FILE.pcx...          what a PCX file holds, and warnings\n"
+      "  to-png FILE.pcx OUT.png   a menu picture as PNG\n"
+      "  from-png IN.png OUT.pcx   a 640x480 PNG as a menu picture\n"
+      "  check DIR                 does DIR make a working menu?\n"
+      "  template DIR              the 16 pictures with their zones drawn, to paint over\n"
+      "Exit status: 0 done, 1 failed (with a message), 2 bad arguments.\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    usage(stderr);
+    return kUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    usage(stdout);
+    return 0;
+  }
+  const Args args(argv + 2, argv + argc);
+  for (const Command& c : kCommands) {
+    if (name != c.name) continue;
+    if (wants_help(args)) {
+      std::fputs(c.usage, stdout);
+      return 0;
+    }
+    const int status = c.run(args);
+    if (status == kUsage) std::fputs(c.usage, stderr);
+    return status;
+  }
+  std::fprintf(stderr, "kivpcx: unknown command %s\n", name.c_str());
+  usage(stderr);
+  return kUsage;
+}

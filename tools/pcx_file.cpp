@@ -1,0 +1,73 @@
+#include "tools/pcx_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/safe_file.h"
+
+namespace tools {
+
+namespace {
+
+bool same_pixels(const kivlib::Screen& a, OwnedScreen& b) {
+  for (uint16_t y = 0; y < a.AY; ++y) {
+    if (std::memcmp(a.Lines[y], b.get().Lines[y], a.AX) != 0) return false;
+  }
+  return true;
+}
+
+// SavePcx cannot see a failed write (a full disk); reading the file back can.
+bool written_as_meant(const std::string& path, kivlib::Screen& screen, std::string& error) {
+  kivlib::RGBrec palette[256];
+  std::memcpy(palette, kivlib::RGB256, sizeof palette);
+  OwnedScreen back;
+  const bool same = load_pcx(path, back, error) && back.get().AX == screen.AX &&
+                    back.get().AY == screen.AY && same_pixels(screen, back) &&
+                    std::memcmp(palette, kivlib::RGB256, sizeof palette) == 0;
+  std::memcpy(kivlib::RGB256, palette, sizeof palette);
+  if (!same) error = "the file written does not read back as the picture (disk full?)";
+  return same;
+}
+
+}  // namespace
+
+bool OwnedScreen::create(uint16_t width, uint16_t height) {
+  kivlib::ClearScreen(screen_);
+  return kivlib::NewScreen(screen_, width, height) == 1;
+}
+
+bool load_pcx(const std::string& path, OwnedScreen& screen, std::string& error) {
+  kivlib::PcxHeader head;
+  errno = 0;
+  if (kivlib::GetPcxHeader(path.c_str(), head) == 0) {
+    error = errno != 0 ? std::strerror(errno) : "shorter than a PCX header";
+    return false;
+  }
+  if (head.X1 < head.X || head.Y1 < head.Y || head.Width > kMaxPcxSide ||
+      head.Heigth > kMaxPcxSide) {
+    error = "picture window " + std::to_string(head.X) + "," + std::to_string(head.Y) + " to " +
+            std::to_string(head.X1) + "," + std::to_string(head.Y1) + " cannot be a picture";
+    return false;
+  }
+  if (!screen.create(head.Width, head.Heigth)) {
+    error = "out of memory";
+    return false;
+  }
+  if (kivlib::LoadPcx(path.c_str(), screen.get(), 0, 0) == 0) {
+    error = "damaged: the pixel data or the palette ends early";
+    return false;
+  }
+  return true;
+}
+
+bool save_pcx(const std::string& path, kivlib::Screen& screen, std::string& error) {
+  return write_safely(path, error, [&](const std::string& temporary) {
+    if (kivlib::SavePcx(temporary.c_str(), screen, 0, 0, screen.AX, screen.AY) == 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return written_as_meant(temporary, screen, error);
+  });
+}
+
+}  // namespace tools

@@ -1,0 +1,261 @@
+#include "tools/pcx_inspect.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace tools {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kRunFlags = 0xC0;
+constexpr uint8_t kMarker = 0x0C;
+constexpr uint64_t kHeader = kivlib::detail::kPcxHeaderSize;
+constexpr uint64_t kPalette = kivlib::detail::kPcxPaletteSize;
+
+bool read_all(const std::string& path, Bytes& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > kMaxPcxFileBytes) {
+    error = "larger than any picture (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    error = "cannot be read to its end";
+    return false;
+  }
+  return true;
+}
+
+// Where the pixel data ends when read the way the menu's reader reads it (rows of exactly
+// Width pixels, a run never carried into the next row), and how many runs pass a row's end.
+struct RasterWalk {
+  uint64_t end = 0;  // 0: the file ended first
+  uint64_t crossing_runs = 0;
+};
+
+RasterWalk walk_raster(const Bytes& bytes, uint16_t width, uint16_t height) {
+  RasterWalk walk;
+  uint64_t at = kHeader;
+  uint32_t x = 0;
+  uint32_t y = 0;
+  while (y < height && at < bytes.size()) {
+    uint32_t count = 1;
+    if (bytes[at] >= kRunFlags) {
+      if (at + 1 >= bytes.size()) break;
+      count = bytes[at] & 0x3Fu;
+      ++at;
+    }
+    ++at;
+    if (x + count > width) ++walk.crossing_runs;
+    x += count;
+    if (x >= width) {
+      x = 0;
+      ++y;
+    }
+  }
+  if (y >= height) walk.end = at;
+  return walk;
+}
+
+void warn(PcxReport& r, const char* code, std::string text, bool changes_pixels) {
+  r.warnings.push_back({code, std::move(text), changes_pixels});
+}
+
+std::string window_text(const kivlib::PcxHeader& h) {
+  return std::to_string(h.X) + "," + std::to_string(h.Y) + " to " + std::to_string(h.X1) + "," +
+         std::to_string(h.Y1);
+}
+
+void check_header(PcxReport& r) {
+  const kivlib::PcxHeader& h = r.header;
+  if (h.ID != 0x0A) warn(r, "not-pcx", "the first byte is not 0x0A: not a PCX file", true);
+  if (h.Encoding != 1) {
+    warn(r, "encoding",
+         "encoding " + std::to_string(h.Encoding) + ": the reader always decodes run-length data",
+         true);
+  }
+  if (h.BitsPerPixel != 8) {
+    warn(r, "bits", std::to_string(h.BitsPerPixel) + " bits per pixel: the reader takes 8", true);
+  }
+  if (h.NPlanos != 1) {
+    warn(r, "planes",
+         std::to_string(h.NPlanos) +
+             " planes: the reader takes one, so the planes of a row become "
+             "pixels of the following rows",
+         true);
+  }
+  if (h.Version != 5) {
+    warn(r, "version",
+         "version " + std::to_string(h.Version) +
+             ": 256-colour palettes came with version 5, so other programs may "
+             "show it otherwise",
+         false);
+  }
+  if (h.X != 0 || h.Y != 0) {
+    warn(r, "window",
+         "the picture window starts at " + std::to_string(h.X) + "," + std::to_string(h.Y) +
+             ", not 0,0: the menu draws it at 0,0",
+         false);
+  }
+}
+
+void check_data(PcxReport& r, const Bytes& bytes) {
+  const kivlib::PcxHeader& h = r.header;
+  if (h.NPlanos == 1 && h.BytesPerLine != h.Width) {
+    warn(r, "padded-rows",
+         "BytesPerLine " + std::to_string(h.BytesPerLine) + " but width " +
+             std::to_string(h.Width) +
+             ": the reader reads rows of the width, so the padding becomes "
+             "pixels of the next row",
+         true);
+  }
+  const RasterWalk walk = walk_raster(bytes, h.Width, h.Heigth);
+  r.data_end = walk.end;
+  if (walk.end == 0) {
+    warn(r, "truncated", "the pixel data ends before the last row: the reader refuses it", true);
+  } else if (r.file_size < kPalette || walk.end > r.file_size - kPalette) {
+    warn(r, "truncated", "the pixel data runs into the last 768 bytes: the palette is missing",
+         true);
+  }
+  if (walk.crossing_runs > 0) {
+    warn(r, "run-crosses-row",
+         std::to_string(walk.crossing_runs) +
+             (walk.crossing_runs == 1 ? " run passes" : " runs pass") +
+             " the end of a row: the reader drops the surplus",
+         true);
+  }
+  r.marker = r.file_size >= kPalette + 1 && bytes[r.file_size - kPalette - 1] == kMarker;
+  if (!r.marker && walk.end != 0) {
+    warn(r, "no-marker",
+         "no 0x0C before the last 768 bytes: they may not be a palette, but "
+         "the reader takes them as one",
+         true);
+  }
+}
+
+// LoadPcx itself, on a screen of one pixel: what matters is whether it accepts the file.
+bool loads(const Bytes& bytes) {
+  kivlib::Screen dot;
+  if (kivlib::NewScreen(dot, 1, 1) != 1) return false;
+  kivlib::RGBrec palette[256];
+  std::memcpy(palette, kivlib::RGB256, sizeof palette);
+  const bool ok = kivlib::detail::LoadPcxBytes(bytes.data(), bytes.size(), dot, 0, 0) != 0;
+  std::memcpy(kivlib::RGB256, palette, sizeof palette);
+  kivlib::ClearScreen(dot);
+  return ok;
+}
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (const unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+bool PcxReport::exact() const {
+  if (!error.empty() || !decodes) return false;
+  for (const PcxWarning& w : warnings) {
+    if (w.changes_pixels) return false;
+  }
+  return true;
+}
+
+PcxReport inspect_pcx(const std::string& path) {
+  PcxReport r;
+  Bytes bytes;
+  if (!read_all(path, bytes, r.error)) return r;
+  r.file_size = bytes.size();
+  if (bytes.size() < kHeader) {
+    r.error = "shorter than a PCX header (" + std::to_string(bytes.size()) + " bytes)";
+    return r;
+  }
+  kivlib::detail::DecodePcxHeader(bytes.data(), r.header);
+  kivlib::PcxHeader& h = r.header;
+  h.Width = static_cast<uint16_t>(h.X1 - h.X + 1);
+  h.Heigth = static_cast<uint16_t>(h.Y1 - h.Y + 1);
+  check_header(r);
+  if (h.X1 < h.X || h.Y1 < h.Y) {
+    warn(r, "window",
+         "the picture window " + window_text(h) + " ends before it starts: the reader refuses it",
+         true);
+  } else {
+    check_data(r, bytes);
+  }
+  r.decodes = loads(bytes);
+  return r;
+}
+
+std::string format_report(const std::string& path, const PcxReport& r) {
+  std::ostringstream out;
+  out << path << ":\n";
+  if (!r.error.empty()) {
+    out << "  error: " << r.error << "\n";
+    return out.str();
+  }
+  const kivlib::PcxHeader& h = r.header;
+  out << "  size            " << h.Width << " x " << h.Heigth << " (window " << window_text(h)
+      << ")\n"
+      << "  file            " << r.file_size << " bytes, pixel data ends at "
+      << (r.data_end != 0 ? std::to_string(r.data_end) : std::string("(never)")) << "\n"
+      << "  version         " << int{h.Version} << ", encoding " << int{h.Encoding} << ", "
+      << int{h.BitsPerPixel} << " bits per pixel, " << int{h.NPlanos} << " plane(s)\n"
+      << "  BytesPerLine    " << h.BytesPerLine << "\n"
+      << "  palette marker  " << (r.marker ? "0x0C" : "missing") << "\n";
+  for (const PcxWarning& w : r.warnings) out << "  warning: " << w.text << "\n";
+  out << "  menu reader     "
+      << (r.exact()   ? "decodes it exactly"
+          : r.decodes ? "decodes it, but not as the file means"
+                      : "refuses it")
+      << "\n";
+  return out.str();
+}
+
+std::string format_json(const std::string& path, const PcxReport& r) {
+  std::ostringstream out;
+  out << "{\"file\": " << json_string(path);
+  if (!r.error.empty()) {
+    out << ", \"error\": " << json_string(r.error) << "}";
+    return out.str();
+  }
+  const kivlib::PcxHeader& h = r.header;
+  out << ", \"size\": " << r.file_size << ", \"width\": " << h.Width << ", \"height\": " << h.Heigth
+      << ", \"window\": [" << h.X << ", " << h.Y << ", " << h.X1 << ", " << h.Y1
+      << "], \"version\": " << int{h.Version} << ", \"encoding\": " << int{h.Encoding}
+      << ", \"bits_per_pixel\": " << int{h.BitsPerPixel} << ", \"planes\": " << int{h.NPlanos}
+      << ", \"bytes_per_line\": " << h.BytesPerLine
+      << ", \"palette_marker\": " << (r.marker ? "true" : "false")
+      << ", \"data_end\": " << r.data_end << ", \"decodes\": " << (r.decodes ? "true" : "false")
+      << ", \"exact\": " << (r.exact() ? "true" : "false") << ", \"warnings\": [";
+  for (size_t i = 0; i < r.warnings.size(); ++i) {
+    out << (i > 0 ? ", " : "") << "{\"code\": " << json_string(r.warnings[i].code)
+        << ", \"text\": " << json_string(r.warnings[i].text) << "}";
+  }
+  out << "]}";
+  return out.str();
+}
+
+}  // namespace tools

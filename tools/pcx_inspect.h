@@ -1,0 +1,40 @@
+// What a PCX file holds and whether the menu's reader decodes it as the file means: the
+// header fields, where the pixel data ends, and a warning for each way the reader and the
+// file can disagree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kivlib/kivlib.h"
+
+namespace tools {
+
+struct PcxWarning {
+  const char* code;  // short, stable: "padded-rows", "planes", ...
+  std::string text;
+  bool changes_pixels;  // the picture shown can differ from the one the file means
+};
+
+struct PcxReport {
+  std::string error;  // set when the file cannot be read at all; nothing else is then
+  uint64_t file_size = 0;
+  kivlib::PcxHeader header;  // as stored, with Width and Heigth worked out from the window
+  bool marker = false;       // 0x0C just before the last 768 bytes
+  uint64_t data_end = 0;     // offset just past the last pixel item; 0 when rows are missing
+  bool decodes = false;      // LoadPcx accepts it
+  std::vector<PcxWarning> warnings;
+
+  bool exact() const;  // decodes, and no warning that changes pixels
+};
+
+// Files above this size cannot be menu pictures and are not read.
+inline constexpr uint64_t kMaxPcxFileBytes = 64u << 20;
+
+PcxReport inspect_pcx(const std::string& path);
+
+std::string format_report(const std::string& path, const PcxReport& report);
+std::string format_json(const std::string& path, const PcxReport& report);
+
+}  // namespace tools

@@ -1,0 +1,127 @@
+#include "tools/picture_art.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "kivlib/kivlib.h"
+
+namespace tools {
+
+Font::Font(const char* path) {
+  ok_ = FT_Init_FreeType(&lib_) == 0 && FT_New_Face(lib_, path, 0, &face_) == 0;
+}
+
+Font::~Font() {
+  if (face_ != nullptr) FT_Done_Face(face_);
+  if (lib_ != nullptr) FT_Done_FreeType(lib_);
+}
+
+int Font::width(const std::vector<uint32_t>& text, int size) {
+  int w = 0;
+  for (uint32_t c : text) {
+    if (load(c, size)) w += static_cast<int>(face_->glyph->advance.x >> 6);
+  }
+  return w;
+}
+
+void Font::draw(const std::vector<uint32_t>& text, int size, int x, int y, uint8_t colour) {
+  for (uint32_t c : text) {
+    if (!load(c, size)) continue;
+    const FT_GlyphSlot g = face_->glyph;
+    for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+      for (unsigned col = 0; col < g->bitmap.width; ++col) {
+        if (g->bitmap.buffer[row * static_cast<unsigned>(g->bitmap.pitch) + col] < 128) continue;
+        kivlib::PixelModeClip(static_cast<int16_t>(x + g->bitmap_left + static_cast<int>(col)),
+                              static_cast<int16_t>(y - g->bitmap_top + static_cast<int>(row)),
+                              colour);
+      }
+    }
+    x += static_cast<int>(g->advance.x >> 6);
+  }
+}
+
+bool Font::load(uint32_t c, int size) {
+  return FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size)) == 0 &&
+         FT_Load_Char(face_, c, FT_LOAD_RENDER) == 0;
+}
+
+std::vector<uint32_t> utf8(const char* s) {
+  std::vector<uint32_t> out;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(s); *p != 0;) {
+    if (*p < 0x80) {
+      out.push_back(*p++);
+    } else if ((*p & 0xE0) == 0xC0 && p[1] != 0) {
+      out.push_back(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+  return out;
+}
+
+void set_palette(const Hue& hue) {
+  using kivlib::RGB256;
+  for (auto& entry : RGB256) entry = {0, 0, 0};
+  RGB256[kBackdrop] = {static_cast<uint8_t>(hue.r / 5), static_cast<uint8_t>(hue.g / 5),
+                       static_cast<uint8_t>(hue.b / 5)};
+  RGB256[kBlack] = {0, 0, 0};
+  RGB256[kWhite] = {63, 63, 63};
+  RGB256[kFace] = {58, 56, 48};
+  RGB256[kEdge] = {12, 12, 16};
+  RGB256[kLabel] = {6, 8, 20};
+  RGB256[kExitFace] = {56, 24, 20};
+  RGB256[kShadow] = {4, 4, 6};
+  for (int i = 0; i < 240; ++i) {
+    const int t = 12 + i * 52 / 239;  // from dark to bright, in per-64 of the hue
+    RGB256[kRampFirst + i] = {static_cast<uint8_t>(hue.r * t / 64),
+                              static_cast<uint8_t>(hue.g * t / 64),
+                              static_cast<uint8_t>(hue.b * t / 64)};
+  }
+}
+
+void draw_background(const char* title, Font& font) {
+  for (int16_t y = 0; y < 480; ++y) {
+    kivlib::HLine(0, y, 639, static_cast<uint8_t>(kRampFirst + (479 - y) * 239 / 479));
+  }
+  kivlib::Box(0, 0, 639, 44, kBackdrop);
+  const auto text = utf8(title);
+  font.draw(text, 28, (640 - font.width(text, 28)) / 2, 34, kWhite);
+}
+
+void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& font) {
+  const int16_t x1 = static_cast<int16_t>(z.x + z.width - 1);
+  const int16_t y1 = static_cast<int16_t>(z.y + z.height - 1);
+  kivlib::Box(z.x, z.y, x1, y1, face);
+  kivlib::Rectangle(z.x, z.y, x1, y1, kEdge);
+  kivlib::Rectangle(static_cast<int16_t>(z.x + 1), static_cast<int16_t>(z.y + 1),
+                    static_cast<int16_t>(x1 - 1), static_cast<int16_t>(y1 - 1), kEdge);
+  const auto text = utf8(label);
+  int size = 20;
+  while (size > 9 && font.width(text, size) > z.width - 8) --size;
+  font.draw(text, size, z.x + (z.width - font.width(text, size)) / 2,
+            z.y + z.height / 2 + size * 3 / 8, kLabel);
+}
+
+void draw_cursor_image() {
+  const app::ZoneRect& c = app::kCursorImage;
+  kivlib::Box(c.x, c.y, app::kCursorClearX1, app::kCursorClearY1, kBackdrop);
+  for (int16_t row = 0; row < 15; ++row) {
+    const int16_t y = static_cast<int16_t>(c.y + row);
+    const int16_t last = static_cast<int16_t>(c.x + row * 10 / 14);
+    kivlib::HLine(c.x, y, last, kWhite);
+    kivlib::PutByte(c.x, y, kBlack);
+    kivlib::PutByte(last, y, kBlack);
+  }
+  kivlib::HLine(c.x, static_cast<int16_t>(c.y + 15), static_cast<int16_t>(c.x + 10), kBlack);
+  for (int16_t row = 15; row < 19; ++row) {  // the stem
+    const int16_t y = static_cast<int16_t>(c.y + row);
+    kivlib::HLine(static_cast<int16_t>(c.x + 4), y, static_cast<int16_t>(c.x + 6), kWhite);
+    kivlib::PutByte(static_cast<int16_t>(c.x + 3), y, kBlack);
+    kivlib::PutByte(static_cast<int16_t>(c.x + 7), y, kBlack);
+  }
+  kivlib::HLine(static_cast<int16_t>(c.x + 3), static_cast<int16_t>(c.y + 18),
+                static_cast<int16_t>(c.x + 7), kBlack);
+}
+
+}  // namespace tools

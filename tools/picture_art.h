@@ -1,0 +1,70 @@
+// Drawing shared by the tools that make menu pictures: a palette layout, a FreeType font drawn
+// through the library, and the pieces every picture has (background, titled header, buttons
+// over the zones, the cursor image of "mu.pcx").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/screens.h"
+
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace tools {
+
+// Palette layout shared by every picture.
+enum Colour : uint8_t {
+  kBackdrop = 0,  // header band; the colour the menu fades in first
+  kBlack = 1,
+  kWhite = 2,
+  kFace = 3,   // button face
+  kEdge = 4,   // button border
+  kLabel = 5,  // button text
+  kExitFace = 6,
+  kShadow = 7,
+  kRampFirst = 16,  // 240 levels of the background gradient
+};
+
+struct Hue {
+  uint8_t r, g, b;  // 6-bit levels at the bright end of the gradient
+};
+
+inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class Font {
+ public:
+  explicit Font(const char* path);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  bool ok() const { return ok_; }
+
+  // Width in pixels of `text` at `size` pixels.
+  int width(const std::vector<uint32_t>& text, int size);
+  // Draws `text` with its baseline at y, starting at x, in colour `colour` (glyph coverage
+  // above half becomes a pixel: the pictures keep a small palette).
+  void draw(const std::vector<uint32_t>& text, int size, int x, int y, uint8_t colour);
+
+ private:
+  bool load(uint32_t c, int size);
+
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+  bool ok_ = false;
+};
+
+std::vector<uint32_t> utf8(const char* s);
+
+// RGB256 for the layout above, the gradient in `hue`.
+void set_palette(const Hue& hue);
+// The gradient over the whole 640x480 output screen and a header band with `title`.
+void draw_background(const char* title, Font& font);
+// A framed button covering exactly the zone, `label` centred on it.
+void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& font);
+// A white arrow with a black outline at the cursor image's place; colour 0 around it is
+// transparent, and fills the area the menu clears.
+void draw_cursor_image();
+
+}  // namespace tools
