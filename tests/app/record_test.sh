@@ -8,22 +8,10 @@
 set -u
 kivmenu=$1
 work=$2
-for tool in Xvfb xdotool import compare convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "record test: $tool not installed, skipped"; exit 77; }
-done
+. "$(dirname "$0")/xserver.sh"
+needs Xvfb xdotool import compare convert
 rm -rf "$work" && mkdir -p "$work/window" "$work/headless"
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-menu=""
-cleanup() {
-  [ -n "$menu" ] && kill "$menu" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+start_x_server "$work"
 
 (cd "$work/window" && exec "$kivmenu" --scale 1 --trace --show-zones --record ../recorded.txt \
   2>trace.txt) &

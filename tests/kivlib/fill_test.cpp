@@ -11,42 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/allocation_hooks.h"
 #include "support/machine_fixture.h"
-
-// The allocation functions of this program, so that a test can let only the next n nothrow
-// allocations succeed. All of them go through malloc and free, so that every block is released
-// the way it was obtained.
-namespace {
-int g_nothrow_left = -1;  // nothrow allocations still granted; -1: no limit
-int g_refused = 0;        // nothrow allocations refused so far
-int g_granted = 0;        // nothrow allocations granted so far
-
-void* Obtain(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-// Out of line, so that the compiler does not pair a free with an inlined operator new.
-[[gnu::noinline]] void Release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Obtain(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_nothrow_left == 0) {
-    ++g_refused;
-    return nullptr;
-  }
-  if (g_nothrow_left > 0) --g_nothrow_left;
-  ++g_granted;
-  return Obtain(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -163,7 +129,7 @@ class FillTest : public kivtest::MachineTest {
   }
   void TearDown() override {
     g_spans = nullptr;
-    g_nothrow_left = -1;
+    kivtest::alloc::nothrow_left = -1;
     MachineTest::TearDown();
   }
   std::vector<Span> spans;
@@ -184,7 +150,7 @@ TEST_F(FillTest, PaintFillsAWholeEmptyScreenFromAnySeed) {
 TEST_F(FillTest, PaintDrawsEachRunOnceFirstDownwardsThenUpwards) {
   memory_screen(10, 8);
   record_spans();
-  g_granted = 0;
+  kivtest::alloc::granted = 0;
   Paint(4, 3, 5);
   // The seed's row pushes the rows above and below; the row below is on top, so the fill runs
   // down to the bottom before it pops the row above and climbs. Filled rows push nothing.
@@ -193,7 +159,7 @@ TEST_F(FillTest, PaintDrawsEachRunOnceFirstDownwardsThenUpwards) {
   EXPECT_EQ(spans, expected);
   // One seed per neighbouring run, not per pixel: two from row 3, one each from rows 4, 5, 6,
   // 2 and 1; each push takes a seed record and a stack node.
-  EXPECT_EQ(g_granted, 2 * 7);
+  EXPECT_EQ(kivtest::alloc::granted, 2 * 7);
 }
 
 TEST_F(FillTest, PaintStaysInsideTheClipRectangle) {
@@ -351,11 +317,11 @@ TEST_F(FillTest, PaintWithoutMemoryStopsAndKeepsWhatItDrew) {
   for (int granted = 0; granted < 200; ++granted) {
     SCOPED_TRACE(granted);
     for (uint16_t y = 0; y < s.AY; ++y) std::copy_n(&before[y * s.AX], s.AX, s.Lines[y]);
-    g_nothrow_left = granted;
-    g_refused = 0;
+    kivtest::alloc::nothrow_left = granted;
+    kivtest::alloc::refused = 0;
     Paint(11, 8, 5);
-    g_nothrow_left = -1;
-    EXPECT_LE(g_refused, 1);  // the first refusal ends the fill
+    kivtest::alloc::nothrow_left = -1;
+    EXPECT_LE(kivtest::alloc::refused, 1);  // the first refusal ends the fill
     const std::vector<uint8_t> after = Pixels(s);
     for (size_t i = 0; i < after.size(); ++i) {
       ASSERT_TRUE(after[i] == before[i] || after[i] == full[i]) << "pixel " << i;
@@ -477,12 +443,12 @@ TEST_F(FillTest, AreaFillWithoutMemoryDrawsOnlyTheOutline) {
   for (int granted = 0; granted < 60; ++granted) {
     SCOPED_TRACE(granted);
     Box(0, 0, 10, 9, 0);
-    g_nothrow_left = granted;
-    g_refused = 0;
+    kivtest::alloc::nothrow_left = granted;
+    kivtest::alloc::refused = 0;
     AreaFill(triangle, 3, 1, 2);
-    const bool refused = g_refused > 0;
-    g_nothrow_left = -1;
-    EXPECT_LE(g_refused, 1);  // the first refusal ends the fill
+    const bool refused = kivtest::alloc::refused > 0;
+    kivtest::alloc::nothrow_left = -1;
+    EXPECT_LE(kivtest::alloc::refused, 1);  // the first refusal ends the fill
     EXPECT_EQ(Picture(s), refused ? outline : full);
     some_refused = some_refused || refused;
   }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/headless.h"
+#include "support/interrupts.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -15,13 +16,7 @@ using platform::REGS;
 using platform::TraceEvent;
 
 REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  REGS regs{};
-  regs.x.ax = ax;
-  regs.x.bx = bx;
-  regs.x.cx = cx;
-  regs.x.dx = dx;
-  platform::int86(intno, &regs, &regs);
-  return regs;
+  return kivtest::interrupt(intno, ax, bx, cx, dx);
 }
 
 class MachineCallsTest : public kivtest::MachineTest {

@@ -1,6 +1,7 @@
 // The mouse driver through interrupt 33h, fed from the host side of the driver.
 #include <initializer_list>
 
+#include "support/interrupts.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -8,13 +9,7 @@ namespace {
 using platform::REGS;
 
 REGS int33(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  REGS regs{};
-  regs.x.ax = ax;
-  regs.x.bx = bx;
-  regs.x.cx = cx;
-  regs.x.dx = dx;
-  platform::int86(0x33, &regs, &regs);
-  return regs;
+  return kivtest::interrupt(0x33, ax, bx, cx, dx);
 }
 
 uint16_t word(int value) { return static_cast<uint16_t>(value); }

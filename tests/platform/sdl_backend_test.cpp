@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "support/interrupts.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ constexpr int kHeight = 480;
 constexpr int kMaxPolls = 300;
 
 REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  REGS regs{};
-  regs.x.ax = ax;
-  regs.x.bx = bx;
-  regs.x.cx = cx;
-  regs.x.dx = dx;
-  platform::int86(intno, &regs, &regs);
-  return regs;
+  return kivtest::interrupt(intno, ax, bx, cx, dx);
 }
 
 REGS poll_mouse() { return call(0x33, 3); }

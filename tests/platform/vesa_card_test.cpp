@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "support/interrupts.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -13,13 +14,7 @@ constexpr uint16_t kOk = 0x004F;
 constexpr uint16_t kFailed = 0x014F;
 
 REGS int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, void* es_di = nullptr) {
-  REGS regs{};
-  regs.x.ax = ax;
-  regs.x.bx = bx;
-  regs.x.cx = cx;
-  regs.x.dx = dx;
-  platform::int86x(0x10, &regs, &regs, es_di);
-  return regs;
+  return kivtest::interrupt(0x10, ax, bx, cx, dx, es_di);
 }
 
 uint16_t word_at(const uint8_t* block, int at) {

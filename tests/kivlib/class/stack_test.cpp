@@ -9,38 +9,7 @@
 #include <new>
 #include <vector>
 
-// The allocation functions of this program, so that a test can refuse the next nothrow
-// allocation and watch which blocks are released raw. All of them go through malloc and free,
-// so that every block is released the way it was obtained.
-namespace {
-bool g_refuse_nothrow = false;
-bool g_watch_deletes = false;
-std::vector<void*> g_deleted;  // reserved in advance: pushing never allocates while watching
-
-void* Obtain(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-void Release(void* p) {
-  if (g_watch_deletes && p != nullptr && g_deleted.size() < g_deleted.capacity()) {
-    g_deleted.push_back(p);
-  }
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Obtain(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return g_refuse_nothrow ? nullptr : Obtain(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+#include "support/allocation_hooks.h"
 
 namespace {
 
@@ -98,16 +67,16 @@ TEST(StackTest, DestroyAndDestructionReleaseEveryItemOnceFromTheTop) {
 }
 
 TEST(StackTest, DestructionOfAPlainStackReleasesItsItemsRaw) {
-  g_deleted.clear();
-  g_deleted.reserve(16);
+  kivtest::alloc::deleted.clear();
+  kivtest::alloc::deleted.reserve(16);
   std::vector<void*> items = {NewItem(1), NewItem(2), NewItem(3)};
   auto* stack = new Stack;
   for (void* item : items) stack->Push(item);
-  g_watch_deletes = true;
+  kivtest::alloc::watch_deletes = true;
   delete stack;
-  g_watch_deletes = false;
+  kivtest::alloc::watch_deletes = false;
   for (void* item : items) {
-    EXPECT_EQ(std::count(g_deleted.begin(), g_deleted.end(), item), 1);
+    EXPECT_EQ(std::count(kivtest::alloc::deleted.begin(), kivtest::alloc::deleted.end(), item), 1);
   }
 }
 
@@ -115,9 +84,9 @@ TEST(StackTest, PushWithoutMemoryKeepsTheStackAndReleasesTheItem) {
   std::vector<int16_t> released;
   LoggingStack stack(released);
   stack.Push(NewItem(1));
-  g_refuse_nothrow = true;
+  kivtest::alloc::nothrow_left = 0;
   stack.Push(NewItem(2));
-  g_refuse_nothrow = false;
+  kivtest::alloc::nothrow_left = -1;
   EXPECT_EQ(released, std::vector<int16_t>{2});
   EXPECT_EQ(stack.Elems, 1);
   EXPECT_EQ(Value(stack.Top()), 1);
