@@ -1,0 +1,268 @@
+// The browser back end; the one file of the system with JavaScript in it (EM_JS).
+#include "platform/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/display_timing.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+// What the canvas shows before a graphics mode is set, and in text mode: black at this size.
+constexpr int kBlankWidth = 640;
+constexpr int kBlankHeight = 480;
+
+constexpr int64_t kNsPerMs = 1'000'000;
+// The longest single wait for pointer events: a frame and a little over.
+constexpr int kIdleWaitMs = 16;
+
+// clang-format would break the JavaScript of the EM_JS blocks below.
+// clang-format off
+// The page's state lives in Module.web: the pointer events not yet taken, the canvas's 2D
+// context, and a count of the frames drawn (what the idle measurement reads). A run of moves
+// with the same buttons is kept as its last one; a change of buttons is an event of its own.
+EM_JS(void, web_attach, (), {
+  const canvas = Module.canvas;
+  const state = {queue: [], buttons: 0, presents: 0, wake: null, context: canvas.getContext("2d")};
+  Module.web = state;
+  const pixel = (at, size) => Math.min(Math.max(Math.floor(at), 0), size - 1);
+  const take = (event) => {
+    const box = canvas.getBoundingClientRect();
+    const x = pixel((event.clientX - box.left) * canvas.width / box.width, canvas.width);
+    const y = pixel((event.clientY - box.top) * canvas.height / box.height, canvas.height);
+    const buttons = event.buttons & 7;
+    const last = state.queue[state.queue.length - 1];
+    const before = state.queue.length > 1 ? state.queue[state.queue.length - 2].buttons
+                                          : state.buttons;
+    if (last && last.buttons === buttons && before === buttons) {
+      last.x = x;
+      last.y = y;
+    } else {
+      state.queue.push({x: x, y: y, buttons: buttons});
+    }
+    if (state.wake) state.wake();
+  };
+  canvas.addEventListener("pointermove", take);
+  canvas.addEventListener("pointerdown", (event) => {
+    canvas.setPointerCapture(event.pointerId);
+    event.preventDefault();
+    take(event);
+  });
+  canvas.addEventListener("pointerup", take);
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+});
+
+// The oldest pointer event not yet taken: canvas pixel x, y and the buttons into out[0..2].
+EM_JS(int, web_peek_event, (int* out), {
+  const event = Module.web.queue[0];
+  if (!event) return 0;
+  HEAP32[out >> 2] = event.x;
+  HEAP32[(out >> 2) + 1] = event.y;
+  HEAP32[(out >> 2) + 2] = event.buttons;
+  return 1;
+});
+
+EM_JS(void, web_take_event, (), {
+  const state = Module.web;
+  state.buttons = state.queue.shift().buttons;
+});
+
+// Returns on the next pointer event, or after `ms`. A program that exits before it waits
+// again unwinds as ExitStatus, which is its end and no error of the page.
+EM_JS(void, web_wait_input, (int ms), {
+  const state = Module.web;
+  Asyncify.handleSleep((wakeUp) => {
+    const timer = setTimeout(() => state.wake(), ms);
+    state.wake = () => {
+      clearTimeout(timer);
+      state.wake = null;
+      try {
+        wakeUp();
+      } catch (error) {
+        if (!(error instanceof ExitStatus)) throw error;
+      }
+    };
+  });
+});
+
+// A new size clears the canvas; it is painted black, as the screen of a PC is.
+EM_JS(void, web_resize, (int width, int height), {
+  const state = Module.web;
+  Module.canvas.width = width;
+  Module.canvas.height = height;
+  state.context.fillStyle = "black";
+  state.context.fillRect(0, 0, width, height);
+  state.presents++;
+});
+
+EM_JS(void, web_put_image, (const uint32_t* rgba, int width, int height), {
+  const state = Module.web;
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  state.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  state.presents++;
+});
+
+// clang-format on
+
+int64_t host_now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+
+// The DAC's 6-bit levels to 8 bits, white staying white.
+uint32_t widen(uint8_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
+
+// Milliseconds until `until_ns` from now, rounded up, at most kIdleWaitMs.
+int wait_ms(int64_t until_ns) {
+  if (until_ns <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs, kIdleWaitMs));
+}
+
+}  // namespace
+
+WebBackend::WebBackend() {
+  web_attach();
+  fit_mode(0, 0);
+}
+
+void WebBackend::tick(Machine& machine) {
+  if (machine.now_ns() < next_check_ns_) return;
+  start_clock(machine);
+  pace(machine);
+  if (machine.now_ns() >= next_frame_ns_) {
+    take_input(machine);
+    show(machine);
+  }
+  plan_next_check(machine);
+}
+
+void WebBackend::idle(Machine& machine) {
+  start_clock(machine);
+  int event[3];
+  if (!next_event(machine, event)) {
+    int64_t until = next_frame_ns_;
+    if (buttons_held_until_ns_ > machine.now_ns()) until = std::min(until, buttons_held_until_ns_);
+    const int wait = wait_ms(until - host_now_as_machine_ns());
+    if (wait > 0) {
+      web_wait_input(wait);
+      last_yield_ns_ = host_now_as_machine_ns();
+    }
+  }
+  machine.advance_to(host_now_as_machine_ns());
+  take_input(machine);
+  if (machine.now_ns() >= next_frame_ns_) show(machine);
+  plan_next_check(machine);
+}
+
+void WebBackend::flush(Machine& machine) {
+  if (picture_changed(machine) && width_ > 0) draw();
+}
+
+void WebBackend::start_clock(const Machine& machine) {
+  if (clock_started_) return;
+  host_to_machine_ns_ = machine.now_ns() - host_now_ns();
+  last_yield_ns_ = machine.now_ns();
+  clock_started_ = true;
+}
+
+// The browser runs nothing else while the program runs: a program ahead of the clock sleeps,
+// and one behind it still lets the page have a turn once a frame.
+void WebBackend::pace(Machine& machine) {
+  const int64_t host = host_now_as_machine_ns();
+  const int64_t ahead = machine.now_ns() - host;
+  if (ahead > kMaxAheadNs) {
+    sleep_ms(static_cast<int>((ahead + kNsPerMs - 1) / kNsPerMs));
+    return;
+  }
+  if (ahead < 0) machine.advance_to(host);
+  if (host - last_yield_ns_ > DisplayTiming::kFrameNs) sleep_ms(0);
+}
+
+void WebBackend::sleep_ms(int ms) {
+  emscripten_sleep(static_cast<unsigned>(ms));
+  last_yield_ns_ = host_now_as_machine_ns();
+}
+
+void WebBackend::plan_next_check(const Machine& machine) {
+  next_check_ns_ = std::min(machine.now_ns() + kPaceStepNs, next_frame_ns_);
+}
+
+int64_t WebBackend::host_now_as_machine_ns() const { return host_now_ns() + host_to_machine_ns_; }
+
+// The oldest event, when it may be taken now: one that changes the buttons waits until the
+// last change has been held long enough.
+bool WebBackend::next_event(Machine& machine, int (&event)[3]) const {
+  if (web_peek_event(event) == 0) return false;
+  return event[2] == machine.mouse().buttons() || machine.now_ns() >= buttons_held_until_ns_;
+}
+
+// Moves up to the first change of buttons, so that the program can see each change.
+void WebBackend::take_input(Machine& machine) {
+  int event[3];
+  while (next_event(machine, event)) {
+    web_take_event();
+    MouseDriver& mouse = machine.mouse();
+    mouse.move_to(event[0] * kUnitsPerPixel, event[1] * kUnitsPerPixel);
+    if (event[2] != mouse.buttons()) {
+      mouse.set_buttons(static_cast<uint8_t>(event[2]));
+      buttons_held_until_ns_ = machine.now_ns() + kButtonHoldNs;
+      return;
+    }
+  }
+}
+
+void WebBackend::show(Machine& machine) {
+  flush(machine);
+  next_frame_ns_ = DisplayTiming::next_frame_ns(machine.now_ns());
+}
+
+bool WebBackend::picture_changed(Machine& machine) {
+  VesaCard& card = machine.card();
+  bool changed = false;
+  if (card.width() != width_ || card.height() != height_) {
+    fit_mode(card.width(), card.height());
+    changed = true;
+  }
+  if (width_ == 0) return changed;
+  if (machine.dac().version() != dac_version_) {
+    rebuild_colours(machine);
+    changed = true;
+  }
+  const uint8_t* pixels = card.memory().data();
+  if (std::memcmp(shown_.data(), pixels, shown_.size()) != 0) {
+    std::memcpy(shown_.data(), pixels, shown_.size());
+    changed = true;
+  }
+  return changed;
+}
+
+void WebBackend::fit_mode(int width, int height) {
+  width_ = width;
+  height_ = height;
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+  shown_.assign(size, 0);
+  rgba_.assign(size, 0);
+  web_resize(width > 0 ? width : kBlankWidth, height > 0 ? height : kBlankHeight);
+  // Forces the first draw, whatever the DAC held before.
+  dac_version_ = ~uint64_t{0};
+}
+
+// ImageData holds red, green, blue, alpha bytes: little-endian, that is alpha in the top byte.
+void WebBackend::rebuild_colours(Machine& machine) {
+  const std::array<uint8_t, 768>& levels = machine.dac().levels();
+  for (size_t i = 0; i < colours_.size(); ++i) {
+    colours_[i] = 0xFF000000u | widen(levels[i * 3 + 2]) << 16 | widen(levels[i * 3 + 1]) << 8 |
+                  widen(levels[i * 3]);
+  }
+  dac_version_ = machine.dac().version();
+}
+
+void WebBackend::draw() {
+  std::transform(shown_.begin(), shown_.end(), rgba_.begin(),
+                 [this](uint8_t index) { return colours_[index]; });
+  web_put_image(rgba_.data(), width_, height_);
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#!/bin/sh
+# The menu as a web page in one command; installs what is missing first (as root or via sudo).
+#   web/run.sh [PORT]   build the page, then serve it on http://127.0.0.1:PORT/ (default 8080)
+#   web/run.sh test     build the page, then the browser test against the native kivmenu
+#                       (KIVMENU_NATIVE, or built here in build-web-native)
+set -eu
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Debian's emscripten and chromium, and playwright-core from web/package-lock.json.
+install_missing() {
+  missing=""
+  command -v em++ >/dev/null 2>&1 || missing="$missing emscripten"
+  [ "$1" = test ] && ! command -v chromium >/dev/null 2>&1 && missing="$missing chromium"
+  if [ -n "$missing" ]; then
+    echo "run.sh: installing$missing"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+  fi
+  if [ "$1" = test ] && [ ! -d "$root/web/node_modules/playwright-core" ]; then
+    (cd "$root/web" && npm ci --no-audit --no-fund)
+  fi
+}
+
+native_menu() {
+  if [ -n "${KIVMENU_NATIVE:-}" ]; then
+    echo "$KIVMENU_NATIVE"
+    return
+  fi
+  build="$root/build-web-native"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVLIB_BUILD_TESTS=OFF \
+    -DKIVLIB_BUILD_BENCH=OFF -DKIVLIB_BUILD_TOOLS=OFF >&2
+  cmake --build "$build" --target kivmenu >&2
+  echo "$build/app/kivmenu"
+}
+
+mode="${1:-8080}"
+install_missing "$mode"
+"$root/web/build.sh" "$root/build-web"
+if [ "$mode" = test ]; then
+  native="$(native_menu)"
+  KIVMENU_NATIVE="$native" KIVMENU_WEB_PAGE="$root/build-web/page" node --test "$root/web/test/"
+else
+  exec "$root/web/serve.sh" "$root/build-web/page" "$mode"
+fi

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Serves the built page on this machine only: serve.sh [PAGE_DIR] [PORT]
+# (defaults: build-web/page, 8080). Open http://127.0.0.1:PORT/ (add ?trace for a log).
+set -eu
+root="$(cd "$(dirname "$0")/.." && pwd)"
+page="${1:-$root/build-web/page}"
+port="${2:-8080}"
+if [ ! -f "$page/index.html" ]; then
+  echo "serve.sh: no page in $page; build it with web/build.sh" >&2
+  exit 1
+fi
+echo "kivmenu: http://127.0.0.1:$port/"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page"

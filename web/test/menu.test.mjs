@@ -1,0 +1,237 @@
+// The menu's web page in headless Chromium, against the native program run headless: the same
+// moves and clicks must put the same pixels on the canvas as in the headless snapshots, the
+// page must draw nothing while nothing changes, and the exit zone must end the program.
+//
+//   node --test web/test/
+//
+// Settings (environment): KIVMENU_WEB_PAGE, the built page (default build-web/page);
+// KIVMENU_NATIVE, the native kivmenu (default build/release/app/kivmenu); CHROMIUM, the
+// browser (default: chromium on PATH).
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const pageDir = path.resolve(process.env.KIVMENU_WEB_PAGE ?? path.join(root, 'build-web/page'));
+const nativeMenu = path.resolve(process.env.KIVMENU_NATIVE ??
+                                path.join(root, 'build/release/app/kivmenu'));
+
+// Long enough for any step on a slow machine; nothing is timed against them.
+const kStepTimeoutMs = 30_000;
+// A screen has settled when the canvas has not been drawn for this long.
+const kQuietMs = 700;
+// How long the idle page is watched.
+const kIdleWatchMs = 3_000;
+
+// The screens compared, the pointer position that leads to each, and the picture it shows.
+const kStart = { snapshot: 'start.png', picture: 'mu.pcx' };
+const kModule = { snapshot: 'module.png', picture: '_3.pcx', x: 50, y: 250 };  // menu zone 2
+const kBack = { snapshot: 'menu.png', picture: 'mu.pcx', x: 540, y: 410 };  // its back zone
+const kExit = { x: 560, y: 420 };
+
+function onPath(program) {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const candidate = path.join(dir, program);
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  throw new Error(`${program} is not on PATH (set CHROMIUM)`);
+}
+
+// The native program plays the same moves and writes the snapshots the canvas must match.
+function headlessSnapshots(dir) {
+  const script = [
+    'wait 300', `snapshot ${kStart.snapshot}`,
+    `move ${kModule.x} ${kModule.y}`, 'click left', 'wait 500', `snapshot ${kModule.snapshot}`,
+    `move ${kBack.x} ${kBack.y}`, 'click left', 'wait 500', `snapshot ${kBack.snapshot}`,
+    `move ${kExit.x} ${kExit.y}`, 'click left',
+  ].join('\n');
+  writeFileSync(path.join(dir, 'run.txt'), script + '\n');
+  const run = spawnSync(nativeMenu, ['--headless', '--script', 'run.txt', '--snapshots', '.'],
+                        { cwd: dir, encoding: 'utf8' });
+  assert.equal(run.status, 0, `native kivmenu: ${run.error ?? run.stderr}`);
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function startServer(port) {
+  const server = spawn(path.join(root, 'web/serve.sh'), [pageDir, String(port)],
+                       { stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}/`;
+  for (const deadline = Date.now() + kStepTimeoutMs; Date.now() < deadline;) {
+    if (server.exitCode !== null) throw new Error(`serve.sh ended with ${server.exitCode}`);
+    try {
+      if ((await fetch(url)).ok) return { server, url };
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`nothing answers at ${url}`);
+}
+
+const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
+
+// Waits until the page's log has shown `picture` `times` times, then until drawing stops.
+async function settle(page, log, picture, times) {
+  const line = `picture ${picture}`;
+  await waitFor(() => log.filter((text) => text === line).length >= times,
+                `"${line}" ${times} time(s); the page logged ${JSON.stringify(log)}`);
+  let last = await presents(page);
+  let quietSince = Date.now();
+  while (Date.now() - quietSince < kQuietMs) {
+    await page.waitForTimeout(100);
+    const now = await presents(page);
+    if (now !== last) quietSince = Date.now();
+    last = now;
+  }
+}
+
+async function waitFor(condition, what) {
+  for (const deadline = Date.now() + kStepTimeoutMs; Date.now() < deadline;) {
+    if (await condition()) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Pixels of the canvas that differ from the PNG at `file`, decoded by the browser itself.
+function canvasDiff(page, file) {
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const png = new Blob([bytes], { type: 'image/png' });
+    const bitmap = await createImageBitmap(png, { colorSpaceConversion: 'none',
+                                                  premultiplyAlpha: 'none' });
+    const { width, height } = Module.canvas;
+    if (bitmap.width !== width || bitmap.height !== height) {
+      return { differing: width * height, first: `size ${width}x${height}` };
+    }
+    const scratch = new OffscreenCanvas(width, height).getContext('2d');
+    scratch.drawImage(bitmap, 0, 0);
+    const want = scratch.getImageData(0, 0, width, height).data;
+    const have = Module.web.context.getImageData(0, 0, width, height).data;
+    let differing = 0;
+    let first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] === have[i] && want[i + 1] === have[i + 1] &&
+          want[i + 2] === have[i + 2]) continue;
+      if (first === null) first = `at (${(i / 4) % width}, ${Math.floor(i / 4 / width)})`;
+      ++differing;
+    }
+    return { differing, first };
+  }, readFileSync(file).toString('base64'));
+}
+
+// As the script's click: down, 50 ms, up.
+async function click(page, canvasBox, { x, y }) {
+  await page.mouse.move(canvasBox.x + x, canvasBox.y + y);
+  await page.mouse.down();
+  await page.waitForTimeout(50);
+  await page.mouse.up();
+}
+
+describe('the menu as a web page', () => {
+  const work = mkdtempSync(path.join(tmpdir(), 'kivmenu-web-'));
+  const log = [];
+  const errors = [];
+  let server;
+  let browser;
+  let page;
+  let box;
+
+  before(async () => {
+    headlessSnapshots(work);
+    const served = await startServer(await freePort());
+    server = served.server;
+    // Playwright gives the browser a fresh profile (--user-data-dir) of its own; these keep it
+    // from any traffic of its own.
+    browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM ?? onPath('chromium'),
+      headless: true,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync'],
+    });
+    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+    page.on('console', (message) => log.push(message.text()));
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${served.url}?trace`);
+    box = await page.locator('#screen').boundingBox();
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.kill();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  it('starts on the main menu, pixel for pixel as headless', async () => {
+    await settle(page, log, kStart.picture, 1);
+    assert.deepEqual(await canvasDiff(page, path.join(work, kStart.snapshot)),
+                     { differing: 0, first: null });
+  });
+
+  it('opens module 6153 from menu zone 2, pixel for pixel as headless', async () => {
+    await click(page, box, kModule);
+    await settle(page, log, kModule.picture, 1);
+    assert.deepEqual(await canvasDiff(page, path.join(work, kModule.snapshot)),
+                     { differing: 0, first: null });
+    // The comparison sees a different screen as different.
+    assert.ok((await canvasDiff(page, path.join(work, kStart.snapshot))).differing > 0);
+  });
+
+  it('goes back to the main menu from the back zone, pixel for pixel as headless', async () => {
+    await click(page, box, kBack);
+    await settle(page, log, kBack.picture, 2);
+    assert.deepEqual(await canvasDiff(page, path.join(work, kBack.snapshot)),
+                     { differing: 0, first: null });
+  });
+
+  it('draws nothing while nothing changes', async () => {
+    const cdp = await browser.newBrowserCDPSession();
+    // CPU seconds of all the browser's processes so far.
+    const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
+      .reduce((sum, process) => sum + process.cpuTime, 0);
+    const drawnBefore = await presents(page);
+    const cpuBefore = await cpu();
+    const startedAt = Date.now();
+    await page.waitForTimeout(kIdleWatchMs);
+    const seconds = (Date.now() - startedAt) / 1000;
+    const drawn = (await presents(page)) - drawnBefore;
+    const load = ((await cpu()) - cpuBefore) / seconds;
+    console.log(`idle: ${(drawn / seconds).toFixed(2)} frames drawn/s, ` +
+                `browser ${(100 * load).toFixed(1)}% of a core`);
+    assert.equal(drawn, 0);
+  });
+
+  it('ends with status 0 on an instant click of the exit zone, the canvas black', async () => {
+    await page.mouse.click(box.x + kExit.x, box.y + kExit.y);
+    await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
+    assert.equal(await page.evaluate(() => Module.exitStatus), 0);
+    const lit = await page.evaluate(() => {
+      const { width, height } = Module.canvas;
+      const data = Module.web.context.getImageData(0, 0, width, height).data;
+      return data.filter((value, i) => i % 4 !== 3 && value !== 0).length;
+    });
+    assert.equal(lit, 0);
+    assert.deepEqual(errors, []);
+  });
+});
