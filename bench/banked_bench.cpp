@@ -1,28 +1,17 @@
 // Banked fills and copies of a whole 640x480 screen against plain memset/memcpy of the same
-// 307,200 bytes, single pixels over the whole banked screen, and one bank switch.
+// 307,200 bytes, single pixels over a whole memory screen and the banked one, and one bank
+// switch.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "kivlib/kivlib.h"
-#include "platform/machine.h"
+#include "bench_surface.h"
 
 namespace {
 
 constexpr int32_t kScreenBytes = 640 * 480;
-
-// A fresh headless machine in mode 101h with the banked screen as the output screen.
-kivlib::Screen& vesa_screen() {
-  static kivlib::Screen screen;
-  platform::reset_headless_machine();
-  kivlib::detail::reset_library();
-  kivlib::InitGraphMode(kivlib::VESA640);
-  kivlib::NewRealVesa(screen);
-  kivlib::SetOut(screen);
-  return screen;
-}
 
 // kScreenBytes of `value` in `storage`, placed so that the copy's source lies `apart` bytes
 // past `destination` within a 4 KiB page. glibc's memcpy runs many times slower when the two
@@ -41,7 +30,7 @@ void count_screen_bytes(benchmark::State& state) {
 }
 
 void BM_fmemsetVESA(benchmark::State& state) {
-  vesa_screen();
+  bench::Surface surface(bench::Kind::Vesa);
   uint8_t value = 0;
   for (auto _ : state) {
     kivlib::_fmemsetVESA(0, ++value, kScreenBytes);
@@ -64,7 +53,7 @@ void BM_memset(benchmark::State& state) {
 BENCHMARK(BM_memset);
 
 void BM_fmemcpyVESA(benchmark::State& state) {
-  vesa_screen();
+  bench::Surface surface(bench::Kind::Vesa);
   std::vector<uint8_t> storage;
   const uint8_t* source =
       copy_source(storage, kivlib::StartVGA, static_cast<uintptr_t>(state.range(0)), 0x5A);
@@ -91,7 +80,7 @@ void BM_memcpy(benchmark::State& state) {
 BENCHMARK(BM_memcpy)->Arg(0)->Arg(2048);
 
 void BM_fmemcpyFromVESA(benchmark::State& state) {
-  vesa_screen();
+  bench::Surface surface(bench::Kind::Vesa);
   std::vector<uint8_t> destination(kScreenBytes);
   for (auto _ : state) {
     kivlib::_fmemcpyFromVESA(destination.data(), 0, kScreenBytes);
@@ -102,8 +91,8 @@ void BM_fmemcpyFromVESA(benchmark::State& state) {
 }
 BENCHMARK(BM_fmemcpyFromVESA);
 
-void BM_PutByteScreen(benchmark::State& state) {
-  vesa_screen();
+void BM_PutByte(benchmark::State& state, bench::Kind kind) {
+  bench::Surface surface(kind);
   uint8_t value = 0;
   for (auto _ : state) {
     ++value;
@@ -114,10 +103,11 @@ void BM_PutByteScreen(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
-BENCHMARK(BM_PutByteScreen);
+BENCHMARK_CAPTURE(BM_PutByte, screen/memory, bench::Kind::Memory);
+BENCHMARK_CAPTURE(BM_PutByte, screen/vesa, bench::Kind::Vesa);
 
-void BM_GetByteScreen(benchmark::State& state) {
-  vesa_screen();
+void BM_GetByte(benchmark::State& state, bench::Kind kind) {
+  bench::Surface surface(kind);
   for (auto _ : state) {
     uint32_t sum = 0;
     for (int16_t y = 0; y < 480; ++y) {
@@ -127,10 +117,11 @@ void BM_GetByteScreen(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
-BENCHMARK(BM_GetByteScreen);
+BENCHMARK_CAPTURE(BM_GetByte, screen/memory, bench::Kind::Memory);
+BENCHMARK_CAPTURE(BM_GetByte, screen/vesa, bench::Kind::Vesa);
 
 void BM_SetBank(benchmark::State& state) {
-  vesa_screen();
+  bench::Surface surface(bench::Kind::Vesa);
   uint16_t bank = 0;
   for (auto _ : state) {
     bank ^= 1;

@@ -31,11 +31,27 @@ bool InClip(const Screen& s, int32_t X, int32_t Y) {
   return s.ClipX <= X && X <= s.ClipX1 && s.ClipY <= Y && Y <= s.ClipY1;
 }
 
-// Walks use 32-bit columns so that a clip edge at 32767 cannot wrap; every pixel read is inside
-// the clip rectangle and so fits 16 bits.
-uint8_t Pixel(int32_t X, int32_t Y) {
-  return GetByte(static_cast<int16_t>(X), static_cast<int16_t>(Y));
-}
+// The pixels of one row of the output screen. On a screen with a row table a pixel is read
+// through the row pointer, which is all GetByte does there; on the banked screen every read goes
+// through GetByte, since it may switch banks. Walks use 32-bit columns so that a clip edge at
+// 32767 cannot wrap; every pixel read is inside the clip rectangle and so fits 16 bits.
+class MemoryRow {
+ public:
+  MemoryRow(const Screen& s, int32_t Y) : row_(s.Lines[Y]) {}
+  uint8_t operator()(int32_t X) const { return row_[X]; }
+
+ private:
+  const uint8_t* row_;
+};
+
+class BankedRow {
+ public:
+  BankedRow(const Screen&, int32_t Y) : y_(static_cast<int16_t>(Y)) {}
+  uint8_t operator()(int32_t X) const { return GetByte(static_cast<int16_t>(X), y_); }
+
+ private:
+  int16_t y_;
+};
 
 // Pushes a new seed (X, Y); false when memory ran out.
 bool PushSeed(Stack& SP, int32_t X, int32_t Y) {
@@ -48,8 +64,10 @@ bool PushSeed(Stack& SP, int32_t X, int32_t Y) {
 
 // Looks at (X, Y) in the row next to the run: the first pixel of each stretch of Col is pushed.
 // Change is non-zero while the pixel before was not Col. False when memory ran out.
-bool WatchNeighbour(Stack& SP, int32_t X, int32_t Y, uint8_t Col, int16_t& Change) {
-  if (Pixel(X, Y) != Col) {
+template <class Row>
+bool WatchNeighbour(Stack& SP, const Row& row, int32_t X, int32_t Y, uint8_t Col,
+                    int16_t& Change) {
+  if (row(X) != Col) {
     Change = -1;
     return true;
   }
@@ -60,19 +78,41 @@ bool WatchNeighbour(Stack& SP, int32_t X, int32_t Y, uint8_t Col, int16_t& Chang
 
 // Fills the run of Col through (X, Y) of row Y, pushing the stretches of Col above and below
 // it; false when memory ran out, before the run is drawn.
+template <class Row>
 bool FillRun(Stack& SP, const Screen& s, int32_t X, int32_t Y, uint8_t Col, uint8_t C) {
-  while (X - 1 >= s.ClipX && Pixel(X - 1, Y) == Col) --X;
+  const Row row(s, Y);
+  while (X - 1 >= s.ClipX && row(X - 1) == Col) --X;
   const int32_t Xl = X;
+  const bool up = Y - 1 >= s.ClipY;
+  const bool down = Y + 1 <= s.ClipY1;
+  // A neighbour row outside the clip rectangle may be off the screen: its reader reads row Y
+  // instead and is never used.
+  const Row above(s, up ? Y - 1 : Y);
+  const Row below(s, down ? Y + 1 : Y);
   int16_t ChangeUp = -1;
   int16_t ChangeDown = -1;
-  for (; X <= s.ClipX1 && Pixel(X, Y) == Col; ++X) {
-    if (Y - 1 >= s.ClipY && !WatchNeighbour(SP, X, Y - 1, Col, ChangeUp)) return false;
-    if (Y + 1 <= s.ClipY1 && !WatchNeighbour(SP, X, Y + 1, Col, ChangeDown)) return false;
+  for (; X <= s.ClipX1 && row(X) == Col; ++X) {
+    if (up && !WatchNeighbour(SP, above, X, Y - 1, Col, ChangeUp)) return false;
+    if (down && !WatchNeighbour(SP, below, X, Y + 1, Col, ChangeDown)) return false;
   }
   if (X > Xl) {
     HLine(static_cast<int16_t>(Xl), static_cast<int16_t>(Y), static_cast<int16_t>(X - 1), C);
   }
   return true;
+}
+
+// Fills from seed (X, Y) of colour Col. The seed's own run goes first: if it still reads Col
+// once drawn, the write mode maps Col to itself, every run would stay fillable for ever, and the
+// fill stops there.
+template <class Row>
+void FloodFrom(const Screen& s, int16_t X, int16_t Y, uint8_t Col, uint8_t C) {
+  Stack SP;
+  if (!FillRun<Row>(SP, s, X, Y, Col, C) || GetByte(X, Y) == Col) return;
+  while (SP.Empty() == 0) {
+    const Aux seed = *static_cast<const Aux*>(SP.Top());
+    SP.Pop();
+    if (InClip(s, seed.X, seed.Y) && !FillRun<Row>(SP, s, seed.X, seed.Y, Col, C)) return;
+  }
 }
 
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(value); }
@@ -193,15 +233,10 @@ void Paint(int16_t X, int16_t Y, uint8_t C) {
   if (!InClip(s, X, Y)) return;
   const uint8_t Col = GetByte(X, Y);
   if (Col == C) return;
-
-  // The seed's own run goes first. If it still reads Col once drawn, the write mode maps Col to
-  // itself, every run would stay fillable for ever, and the fill stops here.
-  Stack SP;
-  if (!FillRun(SP, s, X, Y, Col, C) || GetByte(X, Y) == Col) return;
-  while (SP.Empty() == 0) {
-    const Aux seed = *static_cast<const Aux*>(SP.Top());
-    SP.Pop();
-    if (InClip(s, seed.X, seed.Y) && !FillRun(SP, s, seed.X, seed.Y, Col, C)) return;
+  if (s.Lines != nullptr) {
+    FloodFrom<MemoryRow>(s, X, Y, Col, C);
+  } else {
+    FloodFrom<BankedRow>(s, X, Y, Col, C);
   }
 }
 

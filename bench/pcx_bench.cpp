@@ -1,0 +1,57 @@
+// Reading the benchmark pictures into a 640x480 memory screen and into the banked VESA screen,
+// and writing them back out. The pictures are photo.pcx (mostly literal pixels) and menu.pcx
+// (large flat areas) of $KIVLIB_BENCH_DATA, else bench/data. The label shows the FNV-1a-64 of
+// the pixels read, to tell at a glance that both screens got the same picture.
+#include <benchmark/benchmark.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "bench_inputs.h"
+#include "bench_surface.h"
+
+namespace {
+
+using bench::Kind;
+
+// Loads `picture` into the surface; false, with the benchmark marked failed, when it cannot.
+bool LoadChecked(benchmark::State& state, const std::string& picture, bench::Surface& surface) {
+  const std::string path = bench::Picture(picture.c_str());
+  if (kivlib::LoadPcx(path.c_str(), surface.screen(), 0, 0) != -1) {
+    state.SkipWithError(("cannot read " + path).c_str());
+    return false;
+  }
+  char label[32];
+  std::snprintf(label, sizeof label, "fnv1a64=%016" PRIx64, bench::ScreenChecksum());
+  state.SetLabel(label);
+  return true;
+}
+
+void BM_LoadPcx(benchmark::State& state, const char* picture, Kind kind) {
+  bench::Surface surface(kind);
+  if (!LoadChecked(state, picture, surface)) return;
+  const std::string path = bench::Picture(picture);
+  for (auto _ : state) {
+    kivlib::LoadPcx(path.c_str(), surface.screen(), 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_LoadPcx, photo/memory, "photo.pcx", Kind::Memory);
+BENCHMARK_CAPTURE(BM_LoadPcx, photo/vesa, "photo.pcx", Kind::Vesa);
+BENCHMARK_CAPTURE(BM_LoadPcx, menu/memory, "menu.pcx", Kind::Memory);
+BENCHMARK_CAPTURE(BM_LoadPcx, menu/vesa, "menu.pcx", Kind::Vesa);
+
+void BM_SavePcx(benchmark::State& state, const char* picture) {
+  bench::Surface surface(Kind::Memory);
+  if (!LoadChecked(state, picture, surface)) return;
+  const std::string out = "/tmp/kivlib-bench-" + std::string(picture);
+  for (auto _ : state) {
+    kivlib::SavePcx(out.c_str(), surface.screen(), 0, 0, 640, 480);
+  }
+  std::remove(out.c_str());
+}
+BENCHMARK_CAPTURE(BM_SavePcx, photo, "photo.pcx");
+BENCHMARK_CAPTURE(BM_SavePcx, menu, "menu.pcx");
+
+}  // namespace
