@@ -6,7 +6,8 @@
 #   make release  optimised build only
 #   make lint     clang-format check and clang-tidy on the library and the platform
 #   make bench    the benchmarks
-.PHONY: run pictures test asan release dev lint format bench clean
+#   make bench-compare  ours beside Allegro 4 and Pillow on the same inputs (bench/RESULTS.md)
+.PHONY: run pictures test asan release dev lint format bench bench-compare clean
 
 release:
 	cmake --preset release
@@ -41,6 +42,9 @@ format:
 
 bench: release
 	for b in build/release/bench/*_bench; do $$b; done
+
+bench-compare:
+	bench/compare.sh build/bench-release
 
 clean:
 	rm -rf build
