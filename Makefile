@@ -6,8 +6,10 @@
 #   make release  optimised build only
 #   make lint     clang-format check and clang-tidy on the library and the platform
 #   make bench    the benchmarks
+#   make fuzz     the four fuzz targets for 15 s each (clang, libFuzzer)
+#   make soak     10,000 random picture changes: heap, RSS and time per change
 #   make bench-compare  ours beside Allegro 4 and Pillow on the same inputs (bench/RESULTS.md)
-.PHONY: run pictures test asan release dev lint format bench bench-compare clean
+.PHONY: run pictures test asan fuzz soak release dev lint format bench bench-compare clean
 
 release:
 	cmake --preset release
@@ -33,6 +35,12 @@ asan:
 	cmake --preset asan
 	cmake --build --preset asan
 	$(XRUN) ctest --preset asan
+
+fuzz:
+	scripts/fuzz_smoke.sh
+
+soak: release
+	./build/release/tests/soak/kivsoak --changes 10000 --seed 1
 
 lint: release
 	scripts/lint.sh build/release

@@ -291,12 +291,11 @@ void FastPutSprite(uint16_t N, int16_t X, int16_t Y) {
 void PutSprite(uint16_t N, int16_t X, int16_t Y) {
   Spr& sprite = filled_slot(N);
   if (!place(sprite, X, Y)) return;
+  // Inside the clip rectangle this is FastPutSprite, except that a segment off the sprite's own
+  // rectangle (a block handed to the bank, a record written over) is still cut to the clip
+  // rectangle rather than only to the screen.
   const Rect clip = clip_of(*VGAOUT);
-  if (rectangle_fits(sprite, X, Y, clip)) {
-    FastPutSprite(N, X, Y);
-  } else {
-    draw_segments(sprite, X, Y, clip, false, no_shift, write_run);
-  }
+  draw_segments(sprite, X, Y, clip, rectangle_fits(sprite, X, Y, clip), no_shift, write_run);
 }
 
 void PutSprite(uint16_t N, int16_t X, int16_t Y, Screen& SCR) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -128,6 +129,23 @@ const Spr& saved_record(int32_t z) {
   return *record;
 }
 
+// LoadSprite on an open stream: every record is read and checked before any slot changes.
+void load_from(File file, int16_t primero) {
+  if (static_cast<int16_t>(read_word(file.get())) != kFileType) fail();
+  const auto longitud = static_cast<int16_t>(read_word(file.get()));
+  const int16_t ultimo = wrap16(primero + longitud - 1);
+  if (static_cast<uint16_t>(ultimo) > MaxSprite) fail();
+  for (int32_t z = primero; z <= ultimo; ++z) {
+    if (!slot_exists(z)) fail();
+  }
+  std::vector<Record> records;
+  for (int32_t z = primero; z <= ultimo; ++z) records.push_back(read_record(file.get()));
+  file.reset();
+  for (int32_t z = primero; z <= ultimo; ++z) {
+    PushSprite(static_cast<uint16_t>(z), records[static_cast<size_t>(z - primero)].release());
+  }
+}
+
 }  // namespace
 
 void SaveSprite(const char* nombre, int16_t primero, int16_t ultimo) {
@@ -143,21 +161,17 @@ void SaveSprite(const char* nombre, int16_t primero, int16_t ultimo) {
   }
 }
 
-void LoadSprite(const char* nombre, int16_t primero) {
-  File file = open(nombre, "rb");
-  if (static_cast<int16_t>(read_word(file.get())) != kFileType) fail();
-  const auto longitud = static_cast<int16_t>(read_word(file.get()));
-  const int16_t ultimo = wrap16(primero + longitud - 1);
-  if (static_cast<uint16_t>(ultimo) > MaxSprite) fail();
-  for (int32_t z = primero; z <= ultimo; ++z) {
-    if (!slot_exists(z)) fail();
-  }
-  std::vector<Record> records;
-  for (int32_t z = primero; z <= ultimo; ++z) records.push_back(read_record(file.get()));
-  file.reset();
-  for (int32_t z = primero; z <= ultimo; ++z) {
-    PushSprite(static_cast<uint16_t>(z), records[static_cast<size_t>(z - primero)].release());
-  }
+void LoadSprite(const char* nombre, int16_t primero) { load_from(open(nombre, "rb"), primero); }
+
+namespace detail {
+
+void LoadSpriteBytes(const uint8_t* data, size_t size, int16_t primero) {
+  // A read-only memory stream goes through the very reads a file does; it never writes.
+  File file(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+  if (file == nullptr) fail();
+  load_from(std::move(file), primero);
 }
+
+}  // namespace detail
 
 }  // namespace kivlib

@@ -1,6 +1,7 @@
 // The machine: what it counts and traces, its clock, the headless back end's input queue and
 // idle skipping, exits, and PNG snapshots.
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -252,10 +253,10 @@ class PngTest : public MachineCallsTest {
     std::filesystem::remove(path_);
     MachineCallsTest::TearDown();
   }
-  const std::string path_ =
-      (std::filesystem::temp_directory_path() /
-       ("plat_png_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".png"))
-          .string();
+  const std::string path_ = (std::filesystem::temp_directory_path() /
+                             ("plat_png_" + std::to_string(getpid()) + "_" +
+                              std::to_string(reinterpret_cast<uintptr_t>(this)) + ".png"))
+                                .string();
 };
 
 // Six-bit levels widen to eight as (v << 2) | (v >> 4), so that 0 stays black and 63 becomes
