@@ -13,7 +13,8 @@ fi
 build=${1:?usage: scripts/lint.sh BUILD_DIR | --fix}
 echo "clang-format: checking $(echo "$files" | wc -w) files"
 clang-format --dry-run -Werror $files
-lib_files=$(git ls-files 'kivlib/src/*.cpp' 'platform/src/*.cpp' 'platform/backends/headless/*.cpp')
+lib_files=$(git ls-files 'kivlib/src/*.cpp' 'kivlib/src/class/*.cpp' 'platform/src/*.cpp' \
+  'platform/backends/headless/*.cpp' 'platform/backends/sdl2/*.cpp')
 echo "clang-tidy: checking $(echo "$lib_files" | wc -w) files"
 echo "$lib_files" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet
 echo "lint: clean"

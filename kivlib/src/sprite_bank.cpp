@@ -6,6 +6,7 @@
 #include "kivlib/sprite_bank.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "platform/dos.h"
 
@@ -27,7 +28,7 @@ constexpr uint32_t kBlockHeader = 15;  // the whole Spr header, though pixels st
 int16_t SetMaxSpriteBank(uint16_t N) {
   ClearSpriteBank();
   if (N == 0 || N * kSlotBytes > kMaxAllocation) return 0;
-  auto* table = static_cast<Spr**>(std::calloc(N, sizeof(Spr*)));
+  auto* table = new (std::nothrow) Spr* [N] {};
   if (table == nullptr) return 0;
   SpriteBank = table;
   MaxSprite = static_cast<uint16_t>(N - 1);
@@ -39,7 +40,7 @@ uint16_t GetMaxSpriteBank() { return MaxSprite; }
 void ClearSpriteBank() {
   if (SpriteBank == nullptr) return;
   for (uint32_t k = 0; k <= MaxSprite; ++k) std::free(SpriteBank[k]);
-  std::free(SpriteBank);
+  delete[] SpriteBank;
   SpriteBank = nullptr;
 }
 
