@@ -103,8 +103,8 @@ void BM_PutByte(benchmark::State& state, bench::Kind kind) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
-BENCHMARK_CAPTURE(BM_PutByte, screen / memory, bench::Kind::Memory);
-BENCHMARK_CAPTURE(BM_PutByte, screen / vesa, bench::Kind::Vesa);
+BENCHMARK_CAPTURE(BM_PutByte, screen/memory, bench::Kind::Memory);
+BENCHMARK_CAPTURE(BM_PutByte, screen/vesa, bench::Kind::Vesa);
 
 void BM_GetByte(benchmark::State& state, bench::Kind kind) {
   bench::Surface surface(kind);
@@ -117,8 +117,8 @@ void BM_GetByte(benchmark::State& state, bench::Kind kind) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
-BENCHMARK_CAPTURE(BM_GetByte, screen / memory, bench::Kind::Memory);
-BENCHMARK_CAPTURE(BM_GetByte, screen / vesa, bench::Kind::Vesa);
+BENCHMARK_CAPTURE(BM_GetByte, screen/memory, bench::Kind::Memory);
+BENCHMARK_CAPTURE(BM_GetByte, screen/vesa, bench::Kind::Vesa);
 
 void BM_SetBank(benchmark::State& state) {
   bench::Surface surface(bench::Kind::Vesa);
