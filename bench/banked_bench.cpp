@@ -103,8 +103,11 @@ void BM_PutByte(benchmark::State& state, bench::Kind kind) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
+// Names like "empty/memory" are the table keys of bench/compare.py: keep them unspaced.
+// clang-format off
 BENCHMARK_CAPTURE(BM_PutByte, screen/memory, bench::Kind::Memory);
 BENCHMARK_CAPTURE(BM_PutByte, screen/vesa, bench::Kind::Vesa);
+// clang-format on
 
 void BM_GetByte(benchmark::State& state, bench::Kind kind) {
   bench::Surface surface(kind);
@@ -117,8 +120,10 @@ void BM_GetByte(benchmark::State& state, bench::Kind kind) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
+// clang-format off
 BENCHMARK_CAPTURE(BM_GetByte, screen/memory, bench::Kind::Memory);
 BENCHMARK_CAPTURE(BM_GetByte, screen/vesa, bench::Kind::Vesa);
+// clang-format on
 
 void BM_SetBank(benchmark::State& state) {
   bench::Surface surface(bench::Kind::Vesa);

@@ -60,16 +60,20 @@ void BM_Paint(benchmark::State& state, Kind kind, const char* picture, bench::Se
     turn ^= 1;
     benchmark::ClobberMemory();
   }
-  state.counters["banks"] = benchmark::Counter(
-      static_cast<double>(surface.bank_switches() - banks_before), benchmark::Counter::kAvgIterations);
+  state.counters["banks"] =
+      benchmark::Counter(static_cast<double>(surface.bank_switches() - banks_before),
+                         benchmark::Counter::kAvgIterations);
 }
 
+// Names like "empty/memory" are the table keys of bench/compare.py: keep them unspaced.
+// clang-format off
 BENCHMARK_CAPTURE(BM_Paint, empty/memory, Kind::Memory, nullptr, bench::kEmptySeed);
 BENCHMARK_CAPTURE(BM_Paint, empty/vesa, Kind::Vesa, nullptr, bench::kEmptySeed);
 BENCHMARK_CAPTURE(BM_Paint, discs/memory, Kind::Memory, "circles.pcx", bench::kPictureSeed);
 BENCHMARK_CAPTURE(BM_Paint, discs/vesa, Kind::Vesa, "circles.pcx", bench::kPictureSeed);
 BENCHMARK_CAPTURE(BM_Paint, maze/memory, Kind::Memory, "maze.pcx", bench::kPictureSeed);
 BENCHMARK_CAPTURE(BM_Paint, maze/vesa, Kind::Vesa, "maze.pcx", bench::kPictureSeed);
+// clang-format on
 
 std::vector<AreaPoints> Points(const std::vector<bench::Vertex>& shape) {
   std::vector<AreaPoints> points;
@@ -88,11 +92,13 @@ void BM_AreaFill(benchmark::State& state, Kind kind, std::vector<bench::Vertex> 
   }
 }
 
+// clang-format off
 BENCHMARK_CAPTURE(BM_AreaFill, star/memory, Kind::Memory, bench::Star());
 BENCHMARK_CAPTURE(BM_AreaFill, star/vesa, Kind::Vesa, bench::Star());
 BENCHMARK_CAPTURE(BM_AreaFill, random/memory, Kind::Memory, bench::RandomPolygon());
 BENCHMARK_CAPTURE(BM_AreaFill, random/vesa, Kind::Vesa, bench::RandomPolygon());
 BENCHMARK_CAPTURE(BM_AreaFill, screen/memory, Kind::Memory,
                   std::vector<bench::Vertex>{{0, 0}, {639, 0}, {639, 479}, {0, 479}});
+// clang-format on
 
 }  // namespace

@@ -37,10 +37,13 @@ void BM_LoadPcx(benchmark::State& state, const char* picture, Kind kind) {
     benchmark::ClobberMemory();
   }
 }
+// Names like "empty/memory" are the table keys of bench/compare.py: keep them unspaced.
+// clang-format off
 BENCHMARK_CAPTURE(BM_LoadPcx, photo/memory, "photo.pcx", Kind::Memory);
 BENCHMARK_CAPTURE(BM_LoadPcx, photo/vesa, "photo.pcx", Kind::Vesa);
 BENCHMARK_CAPTURE(BM_LoadPcx, menu/memory, "menu.pcx", Kind::Memory);
 BENCHMARK_CAPTURE(BM_LoadPcx, menu/vesa, "menu.pcx", Kind::Vesa);
+// clang-format on
 
 void BM_SavePcx(benchmark::State& state, const char* picture) {
   bench::Surface surface(Kind::Memory);

@@ -49,7 +49,10 @@ BENCHMARK_CAPTURE(BM_Ellipse, memory, Kind::Memory);
 BENCHMARK_CAPTURE(BM_Ellipse, vesa, Kind::Vesa);
 BENCHMARK_CAPTURE(BM_FillEllipse, memory, Kind::Memory);
 BENCHMARK_CAPTURE(BM_FillEllipse, vesa, Kind::Vesa);
+// Names like "empty/memory" are the table keys of bench/compare.py: keep them unspaced.
+// clang-format off
 BENCHMARK_CAPTURE(BM_Box, screen/memory, Kind::Memory);
 BENCHMARK_CAPTURE(BM_Box, screen/vesa, Kind::Vesa);
+// clang-format on
 
 }  // namespace

@@ -49,10 +49,13 @@ void BM_PutSprite(benchmark::State& state, Kind kind, bench::Seed at) {
     benchmark::ClobberMemory();
   }
 }
+// Names like "empty/memory" are the table keys of bench/compare.py: keep them unspaced.
+// clang-format off
 BENCHMARK_CAPTURE(BM_PutSprite, inside/memory, Kind::Memory, bench::kSpriteInside);
 BENCHMARK_CAPTURE(BM_PutSprite, edge/memory, Kind::Memory, bench::kSpriteEdge);
 BENCHMARK_CAPTURE(BM_PutSprite, inside/vesa, Kind::Vesa, bench::kSpriteInside);
 BENCHMARK_CAPTURE(BM_PutSprite, edge/vesa, Kind::Vesa, bench::kSpriteEdge);
+// clang-format on
 
 void BM_GetBlockPutBlock(benchmark::State& state, Kind kind) {
   CursorScene scene(kind);
