@@ -1,6 +1,7 @@
 // The kivmenu program as users run it: options, exit statuses, messages, snapshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -32,7 +33,7 @@ Result run(const std::string& args, const std::string& env = "", bool stdout_onl
 }
 
 std::string write_script(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
   std::ofstream(path) << text;
   return path;
 }
@@ -67,7 +68,7 @@ TEST(Kivmenu, HelpAndBadOptions) {
 }
 
 TEST(Kivmenu, ScriptedRunToTheExitZoneWritesSnapshots) {
-  const std::string dir = testing::TempDir() + "kivmenu_snaps";
+  const std::string dir = testing::TempDir() + "kivmenu_snaps_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string script =

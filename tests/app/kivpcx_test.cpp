@@ -1,6 +1,7 @@
 // The kivpcx authoring tool as authors run it: PNG to PCX and back, info on the stored PCX
 // files, check on damaged picture sets, templates.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #ifdef KIVPCX_BINARY
 
@@ -50,7 +51,8 @@ class KivpcxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
-           ("kivpcx_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("kivpcx_" + std::to_string(getpid()) + "_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -136,7 +136,7 @@ std::string read_file(const std::string& path) {
 }
 
 TEST_F(MenuTest, AMissingPictureKeepsThePreviousOneWithTheNewZones) {
-  const std::string dir = testing::TempDir() + "kivmenu_missing";
+  const std::string dir = testing::TempDir() + "kivmenu_missing_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir + "/snaps");
   for (const auto& entry : std::filesystem::directory_iterator(".")) {

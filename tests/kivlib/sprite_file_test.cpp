@@ -5,6 +5,7 @@
 #include "kivlib/sprite_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -132,7 +133,7 @@ class SpriteFileTest : public kivtest::MachineTest {
       for (int x = 0; x < kW; ++x) screen_->Lines[y][x] = picture(x, y);
     }
     ASSERT_EQ(SetMaxSpriteBank(6), 1);
-    path_ = ::testing::TempDir() + "kivlib_sprite_file_" +
+    path_ = ::testing::TempDir() + "kivlib_sprite_file_" + std::to_string(getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".spr";
   }
   void TearDown() override {
