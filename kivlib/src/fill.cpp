@@ -1,20 +1,24 @@
 // Flood fill and polygon fill.
 //
 // Paint works a row at a time. From a seed it walks left, then right over the seed's colour,
-// and on the way right it pushes the first pixel of each stretch of that colour it passes
-// directly above and below; the walked run is then drawn with one HLine. A pushed seed whose run
-// was filled meanwhile reads another colour and draws nothing. Memory for a seed can run out:
-// the fill then ends, keeping what it drew, rather than leave holes at random.
+// and pushes the first pixel of each stretch of that colour directly above and below the run,
+// in the order a walk to the right looking above, then below, would meet them; the run is then
+// drawn with one HLine. Runs and stretches are searched for, a word at a time on memory screens. A
+// pushed seed whose run was filled meanwhile reads another colour and draws nothing. Memory for a
+// seed can run out: the fill then ends, keeping what it drew, rather than leave holes at random.
 //
 // AreaFill scan-converts. Every non-horizontal edge covers its top row and not its bottom one,
 // so a vertex shared by a falling and a rising edge counts once, a local minimum twice and a
 // local maximum not at all. An edge's crossing starts at its top end and moves by its inverse
 // slope in float, one addition per row, from the edge's top even above the clip rectangle, so
-// that clipping never shifts a crossing. Each row's crossings, kept sorted, pair left to right
-// into spans; the outline comes last.
+// that clipping never shifts a crossing. The rows are done one after another in one reused
+// crossing list: each row's crossings, kept sorted, pair left to right into spans; the outline
+// comes last.
 #include "kivlib/fill.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -27,30 +31,120 @@ namespace kivlib {
 
 namespace {
 
+bool InClipRows(const Screen& s, int32_t Y) { return s.ClipY <= Y && Y <= s.ClipY1; }
+
 bool InClip(const Screen& s, int32_t X, int32_t Y) {
-  return s.ClipX <= X && X <= s.ClipX1 && s.ClipY <= Y && Y <= s.ClipY1;
+  return s.ClipX <= X && X <= s.ClipX1 && InClipRows(s, Y);
 }
 
-// The pixels of one row of the output screen. On a screen with a row table a pixel is read
-// through the row pointer, which is all GetByte does there; on the banked screen every read goes
-// through GetByte, since it may switch banks. Walks use 32-bit columns so that a clip edge at
-// 32767 cannot wrap; every pixel read is inside the clip rectangle and so fits 16 bits.
+// One row of the output screen, searched for the fill's colour. Searches cover columns
+// [x, end) and answer end when they find nothing. Walks use 32-bit columns so that a clip edge
+// at 32767 cannot wrap; every pixel read is inside the clip rectangle and so fits 16 bits.
+//
+// On a screen with a row table a pixel is read through the row pointer, which is all GetByte
+// does there, eight at a time; on the banked screen every read goes through GetByte, since it
+// may switch banks.
 class MemoryRow {
  public:
   MemoryRow(const Screen& s, int32_t Y) : row_(s.Lines[Y]) {}
-  uint8_t operator()(int32_t X) const { return row_[X]; }
+
+  // The first column of colour col.
+  int32_t FindSame(int32_t x, int32_t end, uint8_t col) const {
+    if (x >= end) return end;
+    const void* at = std::memchr(row_ + x, col, static_cast<size_t>(end - x));
+    return at == nullptr ? end : static_cast<int32_t>(static_cast<const uint8_t*>(at) - row_);
+  }
+
+  // The first column of another colour than col.
+  int32_t FindOther(int32_t x, int32_t end, uint8_t col) const {
+    const uint64_t pattern = Broadcast(col);
+    for (; x + 8 <= end; x += 8) {
+      if (const uint64_t diff = Word(x) ^ pattern) return x + LowBytesEqual(diff);
+    }
+    while (x < end && row_[x] == col) ++x;
+    return x;
+  }
+
+  // The leftmost column, not before begin, from which the row is col up to x - 1.
+  int32_t StartOf(int32_t x, int32_t begin, uint8_t col) const {
+    const uint64_t pattern = Broadcast(col);
+    for (; x - 8 >= begin; x -= 8) {
+      if (const uint64_t diff = Word(x - 8) ^ pattern) return x - HighBytesEqual(diff);
+    }
+    while (x - 1 >= begin && row_[x - 1] == col) --x;
+    return x;
+  }
 
  private:
+  static uint64_t Broadcast(uint8_t col) { return 0x0101010101010101u * col; }
+  uint64_t Word(int32_t x) const {
+    uint64_t word;
+    std::memcpy(&word, row_ + x, sizeof word);
+    return word;
+  }
+  // How many bytes at the lower, or higher, addresses of a word match: diff is the word xor the
+  // pattern, not zero.
+  static int32_t LowBytesEqual(uint64_t diff) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                       : std::countl_zero(diff)) /
+           8;
+  }
+  static int32_t HighBytesEqual(uint64_t diff) {
+    return (std::endian::native == std::endian::little ? std::countl_zero(diff)
+                                                       : std::countr_zero(diff)) /
+           8;
+  }
+
   const uint8_t* row_;
 };
 
 class BankedRow {
  public:
   BankedRow(const Screen&, int32_t Y) : y_(static_cast<int16_t>(Y)) {}
-  uint8_t operator()(int32_t X) const { return GetByte(static_cast<int16_t>(X), y_); }
+
+  int32_t FindSame(int32_t x, int32_t end, uint8_t col) const {
+    while (x < end && Pixel(x) != col) ++x;
+    return x;
+  }
+  int32_t FindOther(int32_t x, int32_t end, uint8_t col) const {
+    while (x < end && Pixel(x) == col) ++x;
+    return x;
+  }
+  int32_t StartOf(int32_t x, int32_t begin, uint8_t col) const {
+    while (x - 1 >= begin && Pixel(x - 1) == col) --x;
+    return x;
+  }
 
  private:
+  uint8_t Pixel(int32_t x) const { return GetByte(static_cast<int16_t>(x), y_); }
+
   int16_t y_;
+};
+
+// The first column of each stretch of Col within [x, end) of row Y, next to a run of row
+// runY: the seeds that run pushes there, left to right. A row outside the clip rectangle has
+// none; it may be off the screen, so its reader reads row runY instead and is never used.
+template <class Row>
+class Stretches {
+ public:
+  Stretches(const Screen& s, int32_t runY, int32_t Y, int32_t x, int32_t end, uint8_t Col)
+      : row_(s, InClipRows(s, Y) ? Y : runY),
+        y_(Y),
+        end_(end),
+        col_(Col),
+        next_(InClipRows(s, Y) ? row_.FindSame(x, end, Col) : end) {}
+
+  bool Done() const { return next_ == end_; }
+  int32_t Next() const { return next_; }
+  int32_t Y() const { return y_; }
+  void Advance() { next_ = row_.FindSame(row_.FindOther(next_, end_, col_), end_, col_); }
+
+ private:
+  Row row_;
+  int32_t y_;
+  int32_t end_;
+  uint8_t col_;
+  int32_t next_;
 };
 
 // Pushes a new seed (X, Y); false when memory ran out.
@@ -62,41 +156,30 @@ bool PushSeed(Stack& SP, int32_t X, int32_t Y) {
   return SP.Elems != before;
 }
 
-// Looks at (X, Y) in the row next to the run: the first pixel of each stretch of Col is pushed.
-// Change is non-zero while the pixel before was not Col. False when memory ran out.
+// Pushes the next seed of a neighbour row and steps past its stretch; false when memory ran out.
 template <class Row>
-bool WatchNeighbour(Stack& SP, const Row& row, int32_t X, int32_t Y, uint8_t Col,
-                    int16_t& Change) {
-  if (row(X) != Col) {
-    Change = -1;
-    return true;
-  }
-  if (Change == 0) return true;
-  Change = 0;
-  return PushSeed(SP, X, Y);
+bool PushNext(Stack& SP, Stretches<Row>& row) {
+  if (!PushSeed(SP, row.Next(), row.Y())) return false;
+  row.Advance();
+  return true;
 }
 
-// Fills the run of Col through (X, Y) of row Y, pushing the stretches of Col above and below
-// it; false when memory ran out, before the run is drawn.
+// Fills the run of Col through (X, Y) of row Y, pushing the stretches of Col above and below it
+// in the order of a walk to the right that looks above, then below, at each column; false when
+// memory ran out, before the run is drawn.
 template <class Row>
 bool FillRun(Stack& SP, const Screen& s, int32_t X, int32_t Y, uint8_t Col, uint8_t C) {
   const Row row(s, Y);
-  while (X - 1 >= s.ClipX && row(X - 1) == Col) --X;
-  const int32_t Xl = X;
-  const bool up = Y - 1 >= s.ClipY;
-  const bool down = Y + 1 <= s.ClipY1;
-  // A neighbour row outside the clip rectangle may be off the screen: its reader reads row Y
-  // instead and is never used.
-  const Row above(s, up ? Y - 1 : Y);
-  const Row below(s, down ? Y + 1 : Y);
-  int16_t ChangeUp = -1;
-  int16_t ChangeDown = -1;
-  for (; X <= s.ClipX1 && row(X) == Col; ++X) {
-    if (up && !WatchNeighbour(SP, above, X, Y - 1, Col, ChangeUp)) return false;
-    if (down && !WatchNeighbour(SP, below, X, Y + 1, Col, ChangeDown)) return false;
+  const int32_t Xl = row.StartOf(X, s.ClipX, Col);
+  const int32_t Xr = row.FindOther(X, s.ClipX1 + 1, Col);
+  Stretches<Row> above(s, Y, Y - 1, Xl, Xr, Col);
+  Stretches<Row> below(s, Y, Y + 1, Xl, Xr, Col);
+  while (!above.Done() || !below.Done()) {
+    const bool up = !above.Done() && (below.Done() || above.Next() <= below.Next());
+    if (!PushNext(SP, up ? above : below)) return false;
   }
-  if (X > Xl) {
-    HLine(static_cast<int16_t>(Xl), static_cast<int16_t>(Y), static_cast<int16_t>(X - 1), C);
+  if (Xr > Xl) {
+    HLine(static_cast<int16_t>(Xl), static_cast<int16_t>(Y), static_cast<int16_t>(Xr - 1), C);
   }
   return true;
 }
@@ -150,50 +233,105 @@ bool CollectEdges(const AreaPoints* AP, uint16_t MaxPoint, List& Bordes) {
   return true;
 }
 
-// Adds crossing column x to a row; false when memory ran out.
-bool AddCrossing(MyOrder& row, int16_t x) {
-  int16_t* crossing = new (std::nothrow) int16_t{x};
-  if (crossing == nullptr) return false;
-  if (row.Insert(crossing) == 0) {
-    delete crossing;
-    return false;
-  }
-  return true;
+// The running crossing of one edge: column Xk on the row in hand, until row Dy. Y is the first
+// row it crosses from MinY on, the fill's first row.
+struct Crossing {
+  float Xk;
+  float m;
+  int32_t Y;
+  int32_t Dy;
+};
+
+// The edge's crossing on row MinY, or on its top row below that: from its top it steps by m a
+// row, in float, through the rows above the clip rectangle too.
+Crossing FirstCrossing(const Zaux& edge, int32_t MinY) {
+  Crossing c{static_cast<float>(edge.Xo), edge.m, edge.Yo, edge.Dy};
+  for (; c.Y < MinY && c.Y < c.Dy; ++c.Y) c.Xk += c.m;
+  return c;
 }
 
-// Puts each edge's crossing on every row from MinY to MaxY that it covers; false when memory
-// ran out.
-bool AddCrossings(List& Bordes, MyOrder* ScanY, int32_t MinY, int32_t MaxY) {
-  Bordes.ResetIterate();
-  for (int32_t k = 0; k < Bordes.Elems; ++k, Bordes.IncIterate()) {
-    const Zaux& edge = *static_cast<const Zaux*>(Bordes.GetIterate());
-    float Xk = edge.Xo;
-    for (int32_t j = edge.Yo; j < edge.Dy && j <= MaxY; ++j, Xk += edge.m) {
-      if (j >= MinY && !AddCrossing(ScanY[j - MinY], Truncate16(Xk))) return false;
+// The crossings of one row. Its items are the slots of a column table that the fill owns and
+// reuses row after row, so releasing one is nothing to do.
+class RowCrossings final : public MyOrder {
+ public:
+  ~RowCrossings() override { Destroy(); }
+  void ClearItem(void*) override {}
+};
+
+// Steps the edges down the rows. The edges stand in a table in order of their first rows; the
+// crossing of edge k is the item columns_[k]. The edges under way are kept in the order of
+// their crossings on the last row, and each row's crossings go into the list from the right,
+// so that each insertion mostly stops at the list's head.
+class EdgeWalk {
+ public:
+  // False when memory ran out.
+  bool Start(List& Bordes, int32_t MinY) {
+    count_ = Bordes.Elems;
+    const auto n = static_cast<size_t>(count_);
+    edges_.reset(new (std::nothrow) Crossing[n]);
+    if (edges_ == nullptr) return false;
+    columns_.reset(new (std::nothrow) int16_t[n]);
+    if (columns_ == nullptr) return false;
+    live_.reset(new (std::nothrow) int32_t[n]);
+    if (live_ == nullptr) return false;
+    Bordes.ResetIterate();
+    for (int32_t k = 0; k < count_; ++k, Bordes.IncIterate()) {
+      edges_[k] = FirstCrossing(*static_cast<const Zaux*>(Bordes.GetIterate()), MinY);
+    }
+    std::sort(edges_.get(), edges_.get() + count_,
+              [](const Crossing& a, const Crossing& b) { return a.Y < b.Y; });
+    return true;
+  }
+
+  // Inserts the crossings of row y into row, which has spare nodes for them all, and steps each
+  // crossing to the next row.
+  void Cross(int32_t y, MyOrder& row) {
+    while (next_ < count_ && edges_[next_].Y <= y) live_[lives_++] = next_++;
+    for (int32_t i = lives_ - 1; i >= 0; --i) {
+      Crossing& c = edges_[live_[i]];
+      if (c.Dy <= y) continue;
+      int16_t& column = columns_[live_[i]];
+      column = Truncate16(c.Xk);
+      row.Insert(&column);
+      c.Xk += c.m;
     }
   }
-  return true;
-}
+
+  // Takes the order of the next row's edges from row, the sorted crossings of the last one.
+  void Follow(const MyOrder& row) {
+    lives_ = 0;
+    for (const BaseList::LIST* node = row.Head; node != nullptr; node = node->Sig) {
+      live_[lives_++] =
+          static_cast<int32_t>(static_cast<const int16_t*>(node->Item) - columns_.get());
+    }
+  }
+
+ private:
+  std::unique_ptr<Crossing[]> edges_;
+  std::unique_ptr<int16_t[]> columns_;
+  std::unique_ptr<int32_t[]> live_;  // the edges under way
+  int32_t count_ = 0;
+  int32_t lives_ = 0;
+  int32_t next_ = 0;  // the first edge not begun
+};
 
 int16_t CurrentColumn(const MyOrder& row) { return *static_cast<const int16_t*>(row.GetIterate()); }
 
-// Draws each row's crossings as spans, two at a time; an odd last one pairs with itself, which
+// Draws the row's crossings as spans, two at a time; an odd last one pairs with itself, which
 // falls out of the iterator staying on the last node.
-void DrawSpans(MyOrder* ScanY, int32_t MinY, int32_t MaxY, uint8_t Color) {
-  for (int32_t y = MinY; y <= MaxY; ++y) {
-    MyOrder& row = ScanY[y - MinY];
-    row.ResetIterate();
-    for (int32_t k = 0; k < row.Elems; k += 2) {
-      const int16_t a = CurrentColumn(row);
-      row.IncIterate();
-      const int16_t b = CurrentColumn(row);
-      row.IncIterate();
-      HLine(a, static_cast<int16_t>(y), b, Color);
-    }
+void DrawSpans(MyOrder& row, int32_t y, uint8_t Color) {
+  row.ResetIterate();
+  for (int32_t k = 0; k < row.Elems; k += 2) {
+    const int16_t a = CurrentColumn(row);
+    row.IncIterate();
+    const int16_t b = CurrentColumn(row);
+    row.IncIterate();
+    HLine(a, static_cast<int16_t>(y), b, Color);
   }
 }
 
-// The polygon's inside, rows clipped to the output screen; nothing when memory runs out.
+// The polygon's inside, rows clipped to the output screen; nothing when memory runs out. All
+// memory is taken before the first row, so that a refusal leaves no part filled.
 void FillPolygon(const AreaPoints* AP, uint16_t MaxPoint, uint8_t Color) {
   int16_t MinYR = AP[0].Y;
   int16_t MaxYR = AP[0].Y;
@@ -206,13 +344,18 @@ void FillPolygon(const AreaPoints* AP, uint16_t MaxPoint, uint8_t Color) {
   if (MinY > MaxY) return;
 
   List Bordes;
-  const std::unique_ptr<MyOrder[]> ScanY(new (std::nothrow)
-                                             MyOrder[static_cast<size_t>(MaxY - MinY + 1)]);
-  if (ScanY == nullptr || !CollectEdges(AP, MaxPoint, Bordes) ||
-      !AddCrossings(Bordes, ScanY.get(), MinY, MaxY)) {
+  EdgeWalk walk;
+  RowCrossings row;
+  if (!CollectEdges(AP, MaxPoint, Bordes) || !walk.Start(Bordes, MinY) ||
+      row.Reserve(Bordes.Elems) == 0) {
     return;
   }
-  DrawSpans(ScanY.get(), MinY, MaxY, Color);
+  for (int32_t y = MinY; y <= MaxY; ++y) {
+    walk.Cross(y, row);
+    DrawSpans(row, y, Color);
+    walk.Follow(row);
+    row.Destroy();
+  }
 }
 
 void Outline(const AreaPoints* AP, uint16_t MaxPoint, uint8_t CB) {

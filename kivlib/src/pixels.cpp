@@ -17,11 +17,6 @@ uint8_t& pixel(int16_t X, int16_t Y) {
   return *VesaByte(VesaOffset(X, Y));
 }
 
-bool inside_clip(int16_t X, int16_t Y) {
-  const Screen& s = *VGAOUT;
-  return X >= s.ClipX && X <= s.ClipX1 && Y >= s.ClipY && Y <= s.ClipY1;
-}
-
 // The largest coordinate an edge may take: a value at or past the extent, compared unsigned
 // so that negative ones count as past it too, becomes extent - 1.
 int16_t limit_far_edge(int16_t edge, uint16_t extent) {
@@ -45,11 +40,9 @@ void XorByte(int16_t X, int16_t Y, uint8_t C) { pixel(X, Y) ^= C; }
 
 uint8_t GetByte(int16_t X, int16_t Y) { return pixel(X, Y); }
 
-void PixelModeClip(int16_t X, int16_t Y, uint8_t C) {
-  if (inside_clip(X, Y)) PixelMode(X, Y, C);
+uint8_t PointModeClip(int16_t X, int16_t Y) {
+  return detail::inside_clip(*VGAOUT, X, Y) ? GetByte(X, Y) : 0;
 }
-
-uint8_t PointModeClip(int16_t X, int16_t Y) { return inside_clip(X, Y) ? GetByte(X, Y) : 0; }
 
 void SetWriteMode(GfxMode M) {
   GMODE = M;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "kivlib/banked.h"
 #include "kivlib/pixels.h"
 #include "kivlib/vgabase.h"
 
@@ -18,10 +19,49 @@ namespace {
 
 int16_t wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
-void plot(int32_t x, int32_t y, uint8_t color) { PixelModeClip(wrap16(x), wrap16(y), color); }
+// Cuts the span X..X1 of row Y to the clip rectangle of `out`; false when nothing is left.
+bool clip_span(const Screen& out, int16_t Y, int16_t& X, int16_t& X1) {
+  if (Y < out.ClipY || Y > out.ClipY1 || X > out.ClipX1 || X1 < out.ClipX) return false;
+  if (X < out.ClipX) X = out.ClipX;
+  if (X1 > out.ClipX1) X1 = out.ClipX1;
+  // A reversed span, or one cut by an empty clip rectangle (ClipX > ClipX1), would otherwise
+  // run on from X past the clip rectangle and the row.
+  return X <= X1;
+}
 
-void span(int32_t x, int32_t y, int32_t x1, uint8_t color) {
-  HLine(wrap16(x), wrap16(y), wrap16(x1), color);
+// The number of pixels from X to X1, both included, for a span that clip_span left.
+int32_t span_count(int16_t X, int16_t X1) { return int32_t{X1} - X + 1; }
+
+// Whether the output screen has a row table: storing bytes into its rows then changes neither
+// the screen, nor its clip rectangle, nor the write mode, so a shape drawn only with the G_PUT
+// routines may read them once.
+bool rows_out() { return VGAOUT != nullptr && VGAOUT->Lines != nullptr; }
+
+// Runs draw(put) where put(X, Y, C) does what PixelModeClip(X, Y, C) does. Under PutByte on a
+// row table put stores the byte against the output screen read once; any other pixel routine
+// may change the screen or the mode, so each pixel then goes through PixelModeClip.
+template <class Draw>
+void with_pixels(Draw draw) {
+  if (PixelMode == PutByte && rows_out()) {
+    draw([out = *VGAOUT](int16_t X, int16_t Y, uint8_t C) {
+      if (detail::inside_clip(out, X, Y)) out.Lines[Y][X] = C;
+    });
+  } else {
+    draw([](int16_t X, int16_t Y, uint8_t C) { PixelModeClip(X, Y, C); });
+  }
+}
+
+// Runs draw(span) where span(X, Y, X1, C) does what HLine(X, Y, X1, C) does; likewise, under
+// _fmemPUT on a row table the output screen is read once and the filler called directly.
+template <class Draw>
+void with_spans(Draw draw) {
+  if (PaintMode == _fmemPUT && rows_out()) {
+    draw([out = *VGAOUT](int16_t X, int16_t Y, int16_t X1, uint8_t C) {
+      if (clip_span(out, Y, X, X1)) _fmemPUT(out.Lines[Y] + X, C, span_count(X, X1));
+    });
+  } else {
+    draw([](int16_t X, int16_t Y, int16_t X1, uint8_t C) { HLine(X, Y, X1, C); });
+  }
 }
 
 // Calls each(a) for a = from ... to, both included. The counter is wider than the bounds so that
@@ -115,13 +155,8 @@ void ellipse_steps(int16_t rx, int16_t ry, Each each) {
 
 void HLine(int16_t X, int16_t Y, int16_t X1, uint8_t Color) {
   const Screen& out = *VGAOUT;
-  if (Y < out.ClipY || Y > out.ClipY1 || X > out.ClipX1 || X1 < out.ClipX) return;
-  if (X < out.ClipX) X = out.ClipX;
-  if (X1 > out.ClipX1) X1 = out.ClipX1;
-  // A reversed span, or one cut by an empty clip rectangle (ClipX > ClipX1), would otherwise
-  // run on from X past the clip rectangle and the row.
-  if (X > X1) return;
-  const int32_t Count = int32_t{X1} - X + 1;
+  if (!clip_span(out, Y, X, X1)) return;
+  const int32_t Count = span_count(X, X1);
   if (out.Lines != nullptr) {
     PaintMode(out.Lines[Y] + X, Color, Count);
   } else {
@@ -131,7 +166,8 @@ void HLine(int16_t X, int16_t Y, int16_t X1, uint8_t Color) {
 
 void Box(int16_t X, int16_t Y, int16_t X1, int16_t Y1, uint8_t Color) {
   order_corners(X, Y, X1, Y1);
-  for_each_inclusive(Y, Y1, [&](int16_t A) { HLine(X, A, X1, Color); });
+  with_spans(
+      [&](auto span) { for_each_inclusive(Y, Y1, [&](int16_t A) { span(X, A, X1, Color); }); });
 }
 
 void Rectangle(int16_t X, int16_t Y, int16_t X1, int16_t Y1, uint8_t Color) {
@@ -158,53 +194,73 @@ void Line(int16_t X, int16_t Y, int16_t X1, int16_t Y1, uint8_t C) {
       HLine(X, Y, X1, C);
       return;
     }
-    bresenham(X, X1, Y, Y1, DX, DY, [&](int16_t A, int16_t B) { PixelModeClip(A, B, C); });
+    with_pixels([&](auto put) {
+      bresenham(X, X1, Y, Y1, DX, DY, [&](int16_t A, int16_t B) { put(A, B, C); });
+    });
   } else {
     // Top to bottom, likewise.
     if (Y > Y1) {
       iswap(X, X1);
       iswap(Y, Y1);
     }
-    bresenham(Y, Y1, X, X1, DY, DX, [&](int16_t A, int16_t B) { PixelModeClip(B, A, C); });
+    with_pixels([&](auto put) {
+      bresenham(Y, Y1, X, X1, DY, DX, [&](int16_t A, int16_t B) { put(B, A, C); });
+    });
   }
 }
 
 void Circle(int16_t cx, int16_t cy, int16_t r, uint8_t Color) {
-  circle_steps(r, [&](int16_t X, int16_t Y) {
-    plot(cx + X, cy + Y, Color);
-    plot(cx + Y, cy + X, Color);
-    plot(cx + X, cy - Y, Color);
-    plot(cx + Y, cy - X, Color);
-    plot(cx - X, cy + Y, Color);
-    plot(cx - Y, cy + X, Color);
-    plot(cx - X, cy - Y, Color);
-    plot(cx - Y, cy - X, Color);
+  with_pixels([&](auto put) {
+    const auto plot = [&](int32_t x, int32_t y) { put(wrap16(x), wrap16(y), Color); };
+    circle_steps(r, [&](int16_t X, int16_t Y) {
+      plot(cx + X, cy + Y);
+      plot(cx + Y, cy + X);
+      plot(cx + X, cy - Y);
+      plot(cx + Y, cy - X);
+      plot(cx - X, cy + Y);
+      plot(cx - Y, cy + X);
+      plot(cx - X, cy - Y);
+      plot(cx - Y, cy - X);
+    });
   });
 }
 
 void FillCircle(int16_t cx, int16_t cy, int16_t r, uint8_t Color, int16_t CB) {
-  circle_steps(r, [&](int16_t X, int16_t Y) {
-    span(cx - X, cy + Y, cx + X, Color);
-    span(cx - X, cy - Y, cx + X, Color);
-    span(cx - Y, cy + X, cx + Y, Color);
-    span(cx - Y, cy - X, cx + Y, Color);
+  with_spans([&](auto span) {
+    const auto row = [&](int32_t x, int32_t y, int32_t x1) {
+      span(wrap16(x), wrap16(y), wrap16(x1), Color);
+    };
+    circle_steps(r, [&](int16_t X, int16_t Y) {
+      row(cx - X, cy + Y, cx + X);
+      row(cx - X, cy - Y, cx + X);
+      row(cx - Y, cy + X, cx + Y);
+      row(cx - Y, cy - X, cx + Y);
+    });
   });
   if (CB > 0) Circle(cx, cy, r, static_cast<uint8_t>(CB));
 }
 
 void Ellipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color) {
-  ellipse_steps(rx, ry, [&](int16_t x, int16_t y) {
-    plot(cx + x, cy + y, Color);
-    plot(cx - x, cy + y, Color);
-    plot(cx + x, cy - y, Color);
-    plot(cx - x, cy - y, Color);
+  with_pixels([&](auto put) {
+    const auto plot = [&](int32_t x, int32_t y) { put(wrap16(x), wrap16(y), Color); };
+    ellipse_steps(rx, ry, [&](int16_t x, int16_t y) {
+      plot(cx + x, cy + y);
+      plot(cx - x, cy + y);
+      plot(cx + x, cy - y);
+      plot(cx - x, cy - y);
+    });
   });
 }
 
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color, int16_t CB) {
-  ellipse_steps(rx, ry, [&](int16_t x, int16_t y) {
-    span(cx - x, cy + y, cx + x, Color);
-    span(cx - x, cy - y, cx + x, Color);
+  with_spans([&](auto span) {
+    const auto row = [&](int32_t x, int32_t y, int32_t x1) {
+      span(wrap16(x), wrap16(y), wrap16(x1), Color);
+    };
+    ellipse_steps(rx, ry, [&](int16_t x, int16_t y) {
+      row(cx - x, cy + y, cx + x);
+      row(cx - x, cy - y, cx + x);
+    });
   });
   if (CB > 0) Ellipse(cx, cy, rx, ry, static_cast<uint8_t>(CB));
 }

@@ -31,8 +31,25 @@ void XorByte(int16_t X, int16_t Y, uint8_t C);
 // The pixel at (X, Y), whatever the write mode.
 uint8_t GetByte(int16_t X, int16_t Y);
 
+namespace detail {
+// Whether (X, Y) lies in the clip rectangle of `s`.
+inline bool inside_clip(const Screen& s, int16_t X, int16_t Y) {
+  return X >= s.ClipX && X <= s.ClipX1 && Y >= s.ClipY && Y <= s.ClipY1;
+}
+}  // namespace detail
+
 // PixelMode(X, Y, C) when (X, Y) lies in the output screen's clip rectangle, else nothing.
-void PixelModeClip(int16_t X, int16_t Y, uint8_t C);
+// Inline so that drawing loops make no call per pixel; under PutByte on a row table it stores
+// the byte itself, all that PutByte would do. Mode and screen are read afresh on each call.
+inline void PixelModeClip(int16_t X, int16_t Y, uint8_t C) {
+  const Screen& out = *VGAOUT;
+  if (!detail::inside_clip(out, X, Y)) return;
+  if (PixelMode == PutByte && out.Lines != nullptr) {
+    out.Lines[Y][X] = C;
+  } else {
+    PixelMode(X, Y, C);
+  }
+}
 // GetByte(X, Y) inside the output screen's clip rectangle, 0 outside.
 uint8_t PointModeClip(int16_t X, int16_t Y);
 

@@ -3,9 +3,11 @@
 // Every insertion links a node before its successor (null: after Last) and every removal
 // unlinks one node, so the head, tail and middle cases share the same two steps and the
 // invariants (Head and Last null together, Head->Ant and Last->Sig null) hold throughout.
+// Removed nodes wait on the spare chain, so that refilling a list costs no allocation.
 #include "kivlib/class/list.h"
 
 #include <new>
+#include <utility>
 
 namespace kivlib {
 
@@ -15,11 +17,22 @@ void release_item(void* I) { ::operator delete(I); }
 
 }  // namespace detail
 
+BaseList::~BaseList() {
+  while (Spare != nullptr) delete std::exchange(Spare, Spare->Sig);
+}
+
 // The node pos steps from Head; the caller keeps pos within 0..Elems - 1.
 BaseList::LIST* BaseList::NodeAt(int32_t pos) const {
   LIST* node = Head;
   for (int32_t step = 0; step < pos; ++step) node = node->Sig;
   return node;
+}
+
+// A spare node, else a new one; null when memory ran out.
+BaseList::LIST* BaseList::TakeNode() {
+  if (Spare == nullptr) return new (std::nothrow) LIST;
+  --Spares;
+  return std::exchange(Spare, Spare->Sig);
 }
 
 // Links node in front of next, or after Last when next is null.
@@ -51,13 +64,18 @@ void BaseList::Unlink(LIST* node) {
   }
 }
 
-int16_t BaseList::PutAt(int32_t pos, void* I) {
-  if (pos < 0) return 0;
-  LIST* node = new (std::nothrow) LIST{I, nullptr, nullptr};
+int16_t BaseList::InsertBefore(LIST* next, void* I) {
+  LIST* node = TakeNode();
   if (node == nullptr) return 0;
-  LinkBefore(node, pos < Elems ? NodeAt(pos) : nullptr);
+  node->Item = I;
+  LinkBefore(node, next);
   ++Elems;
   return -1;
+}
+
+int16_t BaseList::PutAt(int32_t pos, void* I) {
+  if (pos < 0) return 0;
+  return InsertBefore(pos < Elems ? NodeAt(pos) : nullptr, I);
 }
 
 void* BaseList::GetAt(int32_t pos) const {
@@ -65,29 +83,35 @@ void* BaseList::GetAt(int32_t pos) const {
   return NodeAt(pos)->Item;
 }
 
-void BaseList::DeleteAt(int32_t pos) {
-  if (Head == nullptr || pos < 0) return;
-  LIST* node = pos >= Elems - 1 ? Last : NodeAt(pos);
+// Unlinks node, releases its item and keeps the node as a spare.
+void BaseList::Remove(LIST* node) {
   Unlink(node);
   ClearItem(node->Item);
-  delete node;
+  node->Sig = std::exchange(Spare, node);
+  ++Spares;
   --Elems;
 }
 
+void BaseList::DeleteAt(int32_t pos) {
+  if (Head == nullptr || pos < 0) return;
+  Remove(pos >= Elems - 1 ? Last : NodeAt(pos));
+}
+
 void BaseList::Destroy() {
-  while (!Empty()) DeleteAt(0);
+  while (Head != nullptr) Remove(Head);
   Elems = 0;
   Head = Iter = Last = nullptr;
 }
 
 int16_t BaseList::Empty() const { return Head == nullptr ? 1 : 0; }
 
-void BaseList::ResetIterate() { Iter = Head; }
-
-void* BaseList::GetIterate() const { return Iter->Item; }
-
-void BaseList::IncIterate() {
-  if (Iter->Sig != nullptr) Iter = Iter->Sig;
+int16_t BaseList::Reserve(int32_t n) {
+  for (; Spares < n; ++Spares) {
+    LIST* node = new (std::nothrow) LIST;
+    if (node == nullptr) return 0;
+    node->Sig = std::exchange(Spare, node);
+  }
+  return -1;
 }
 
 void BaseList::DecIterate() {
@@ -110,12 +134,12 @@ OrderedList::~OrderedList() { Destroy(); }
 
 void OrderedList::ClearItem(void* I) { detail::release_item(I); }
 
+// Links in front of the first node that I is to stand before: the position PutAt would get,
+// without a second walk to it.
 int16_t OrderedList::Insert(void* I) {
-  int32_t pos = 0;
-  for (const LIST* node = Head; node != nullptr && Compare(I, node->Item) == 0; node = node->Sig) {
-    ++pos;
-  }
-  return PutAt(pos, I);
+  LIST* next = Head;
+  while (next != nullptr && Compare(I, next->Item) == 0) next = next->Sig;
+  return InsertBefore(next, I);
 }
 
 }  // namespace kivlib

@@ -4,6 +4,8 @@
 // A list owns its nodes and its items. An item leaves the list only through ClearItem, on
 // DeleteAt, Destroy or destruction; List and OrderedList release it as a raw block
 // (::operator delete, no destructor runs), so their items are single blocks from operator new.
+// A removed node is kept as a spare for the list's next insertion and freed with the list, so
+// a list that is filled and emptied over and over allocates nodes only while it grows.
 //
 // A base destructor cannot reach an override, so each class that has its own ClearItem empties
 // itself in its own destructor, while the object is still of that class: List and OrderedList
@@ -30,6 +32,8 @@ class BaseList : public TObject {
   BaseList() = default;
   BaseList(const BaseList&) = delete;
   BaseList& operator=(const BaseList&) = delete;
+  // Frees the spare nodes; the items are the derived class's to release, in its destructor.
+  ~BaseList() override;
 
   // Inserts I so that it stands at position pos (past the end: appended); -1 on success, 0 for
   // a negative pos or no memory for the node, the list unchanged.
@@ -43,15 +47,21 @@ class BaseList : public TObject {
   void Destroy();
   // 1 when the list has no node, else 0.
   int16_t Empty() const;
+  // Keeps spare nodes for the next n insertions, so that they need no memory; -1 on success, 0
+  // when memory ran out (the spares allocated so far are kept).
+  int16_t Reserve(int32_t n);
 
-  // The iterator: ResetIterate on a non-empty list first, then the others.
+  // The iterator: ResetIterate on a non-empty list first, then the others. The steps a full
+  // pass takes are defined here, so that they cost no call.
 
   // Puts the iterator on the first node.
-  void ResetIterate();
+  void ResetIterate() { Iter = Head; }
   // The item of the node under the iterator.
-  void* GetIterate() const;
+  void* GetIterate() const { return Iter->Item; }
   // Steps to the next node; on the last node the iterator stays.
-  void IncIterate();
+  void IncIterate() {
+    if (Iter->Sig != nullptr) Iter = Iter->Sig;
+  }
   // Steps to the previous node; on the first node the iterator stays.
   void DecIterate();
   // 1 when the iterator's node is the last, else 0.
@@ -67,10 +77,20 @@ class BaseList : public TObject {
   LIST* Last = nullptr;
   int32_t Elems = 0;
 
+ protected:
+  // Links a node holding I in front of next (null: after Last); -1 on success, 0 when no node
+  // could be had, the list unchanged.
+  int16_t InsertBefore(LIST* next, void* I);
+
  private:
   LIST* NodeAt(int32_t pos) const;
+  LIST* TakeNode();
   void LinkBefore(LIST* node, LIST* next);
   void Unlink(LIST* node);
+  void Remove(LIST* node);
+
+  LIST* Spare = nullptr;  // removed nodes, chained through Sig
+  int32_t Spares = 0;
 };
 
 class List : public BaseList {
