@@ -252,15 +252,35 @@ void Ellipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color) {
   });
 }
 
+// Whether the filled ellipse's rows are plain stores with no coordinate wrapping round.
+bool plain_ellipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
+  return PaintMode == _fmemPUT && rows_out() && rx >= 0 && ry >= 0 &&
+         std::abs(int32_t{cx}) + rx <= INT16_MAX && std::abs(int32_t{cy}) + ry <= INT16_MAX;
+}
+
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color, int16_t CB) {
+  const bool plain = plain_ellipse(cx, cy, rx, ry);
   with_spans([&](auto span) {
-    const auto row = [&](int32_t x, int32_t y, int32_t x1) {
-      span(wrap16(x), wrap16(y), wrap16(x1), Color);
+    const auto rows = [&](int16_t x, int16_t y) {
+      span(wrap16(cx - x), wrap16(cy + y), wrap16(cx + x), Color);
+      span(wrap16(cx - x), wrap16(cy - y), wrap16(cx + x), Color);
     };
+    if (!plain) {
+      ellipse_steps(rx, ry, rows);
+      return;
+    }
+    // Plain stores that nothing reads in between: of the steps on one row, each wider than the
+    // one before, only the last one's pixels stay, so only it is written.
+    bool held = false;
+    int16_t hx = 0;
+    int16_t hy = 0;
     ellipse_steps(rx, ry, [&](int16_t x, int16_t y) {
-      row(cx - x, cy + y, cx + x);
-      row(cx - x, cy - y, cx + x);
+      if (held && y != hy) rows(hx, hy);
+      hx = x;
+      hy = y;
+      held = true;
     });
+    if (held) rows(hx, hy);
   });
   if (CB > 0) Ellipse(cx, cy, rx, ry, static_cast<uint8_t>(CB));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -653,6 +654,37 @@ void draw_scene() {
   Circle(320, 204, 150, 0x81);
   Line(0, 409, 639, 409, 0x18);
   Line(0, 0, 639, 479, 0x42);
+}
+
+// The filled shapes under G_PUT on a memory screen may skip spans that later ones overwrite:
+// the screen must come out exactly as when every span is stored, which a filler of the same
+// effect at another address makes the shapes do.
+void store_every_span(uint8_t* Buffer, uint8_t Value, int32_t Count) {
+  _fmemPUT(Buffer, Value, Count);
+}
+
+TEST_F(ShapesTest, FilledShapesSkippingOverwrittenSpansLeaveTheSameScreen) {
+  struct Case {
+    int16_t cx, cy, rx, ry;
+  } cases[] = {{40, 30, 20, 10}, {40, 30, 10, 25}, {40, 30, 0, 12}, {40, 30, 15, 0},
+               {0, 0, 30, 20},   {79, 59, 33, 44}, {40, 30, 70, 3}, {-5, 30, 12, 9}};
+  Screen& plain = memory_screen(80, 60);
+  Screen& every = memory_screen(80, 60);
+  for (const Case& c : cases) {
+    for (Screen* s : {&plain, &every}) {
+      SetOut(*s);
+      SetClip(*s, 3, 2, 70, 55);
+      SetWriteMode(G_PUT);
+      Box(0, 0, 79, 59, 0);
+      if (s == &every) PaintMode = store_every_span;
+      FillEllipse(c.cx, c.cy, c.rx, c.ry, static_cast<uint8_t>(1 + c.rx), 7);
+      FillCircle(c.cx, c.cy, c.ry, static_cast<uint8_t>(2 + c.ry), 0);
+    }
+    EXPECT_EQ(picture(plain, 1 + c.rx), picture(every, 1 + c.rx)) << c.cx << "," << c.cy;
+    for (int y = 0; y < 60; ++y) {
+      ASSERT_EQ(std::memcmp(plain.Lines[y], every.Lines[y], 80), 0) << "row " << y;
+    }
+  }
 }
 
 TEST_F(ShapesTest, MemoryAndVesaScreensGetTheSamePixels) {
