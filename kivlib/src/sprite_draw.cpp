@@ -45,6 +45,7 @@ struct Rect {
 int16_t wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
 uint8_t* bytes(Spr& record) { return reinterpret_cast<uint8_t*>(&record); }
+const uint8_t* bytes(const Spr& record) { return reinterpret_cast<const uint8_t*>(&record); }
 
 void put_word(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -90,11 +91,20 @@ void read_on_screen(uint8_t* destination, int32_t x, int32_t y, int32_t n) {
   if (from < to) read_run(destination + (from - x), from, y, to - from);
 }
 
-void write_run(int32_t x, int32_t y, const uint8_t* source, int32_t n) {
-  if (VGAOUT->Lines != nullptr) {
-    std::memcpy(VGAOUT->Lines[y] + x, source, static_cast<size_t>(n));
+// Calls draw(write), where write(x, y, source, n) copies n pixels to (x, y) of the output
+// screen: into its rows, with the row table read once since copying into rows cannot change it,
+// or through the bank window. A function object rather than a function, so that the segment
+// loops inline it.
+template <typename Draw>
+void with_writer(Draw draw) {
+  if (ScreenLines* lines = VGAOUT->Lines; lines != nullptr) {
+    draw([lines](int32_t x, int32_t y, const uint8_t* source, int32_t n) {
+      std::memcpy(lines[y] + x, source, static_cast<size_t>(n));
+    });
   } else {
-    _fmemcpyVESA(VesaOffset(wrap16(x), wrap16(y)), source, n);
+    draw([](int32_t x, int32_t y, const uint8_t* source, int32_t n) {
+      _fmemcpyVESA(VesaOffset(wrap16(x), wrap16(y)), source, n);
+    });
   }
 }
 
@@ -130,28 +140,39 @@ void for_each_run(int16_t X, int16_t Y, int16_t X1, int16_t Y1, int16_t Trans, R
   }
 }
 
-// Calls visit(segment) for the segments of `sprite` in order while it answers true, stopping
-// where a segment's header or pixels would pass the end of the record.
-template <typename Visit>
-void for_each_segment(Spr& sprite, Visit&& visit) {
-  if (sprite.Size < kSpriteHeader) return;
-  const uint8_t* at = bytes(sprite) + kSpriteHeader;
-  uint32_t left = sprite.Size - kSpriteHeader;
-  for (uint32_t k = 0; k < sprite.Itera; ++k) {
-    if (left < kSegmentHeader) return;
-    const Segment segment{static_cast<int16_t>(get_word(at)),
-                          static_cast<int16_t>(get_word(at + 2)), get_word(at + 4),
-                          at + kSegmentHeader};
-    if (left - kSegmentHeader < segment.n) return;
-    if (!visit(segment)) return;
-    at += kSegmentHeader + segment.n;
-    left -= kSegmentHeader + segment.n;
-  }
-}
+// The segments of a sprite in order, ending where a segment's header or pixels would pass the
+// end of the record. Meant to live in the drawing loop's own frame, where its few fields stay in
+// registers: as far as the compiler knows, the copies into the screen may write anywhere, so
+// state kept in memory would be read back after every segment.
+class Segments {
+ public:
+  explicit Segments(const Spr& sprite)
+      : at_(bytes(sprite) + kSpriteHeader),
+        left_(sprite.Size < kSpriteHeader ? 0 : sprite.Size - kSpriteHeader),
+        count_(sprite.Itera) {}
 
-bool inside_rectangle(const Spr& sprite, const Segment& segment) {
-  return segment.col >= 0 && segment.row >= 0 && segment.row < sprite.AY &&
-         int32_t{segment.col} + segment.n <= sprite.AX;
+  // Fills `segment` with the next one; false when there is none.
+  bool next(Segment& segment) {
+    if (count_ == 0 || left_ < kSegmentHeader) return false;
+    segment = Segment{static_cast<int16_t>(get_word(at_)), static_cast<int16_t>(get_word(at_ + 2)),
+                      get_word(at_ + 4), at_ + kSegmentHeader};
+    if (left_ - kSegmentHeader < segment.n) return false;
+    at_ += kSegmentHeader + segment.n;
+    left_ -= kSegmentHeader + segment.n;
+    --count_;
+    return true;
+  }
+
+ private:
+  const uint8_t* at_;
+  uint32_t left_;
+  uint32_t count_;
+};
+
+// Whether a segment lies inside a sprite rectangle of width ax and height ay.
+bool inside_rectangle(int32_t ax, int32_t ay, const Segment& segment) {
+  return segment.col >= 0 && segment.row >= 0 && segment.row < ay &&
+         int32_t{segment.col} + segment.n <= ax;
 }
 
 // The sprite's rectangle at (X, Y) lies inside `clip` and off its right and bottom edges, so
@@ -193,18 +214,24 @@ bool put_clipped(const Rect& clip, int32_t i, int32_t j, const Segment& segment,
 template <typename Shift, typename Put>
 void draw_segments(Spr& sprite, int16_t X, int16_t Y, const Rect& clip, bool whole, Shift shift,
                    Put put) {
-  for_each_segment(sprite, [&](const Segment& segment) {
+  const int32_t ax = sprite.AX;
+  const int32_t ay = sprite.AY;
+  const Rect cut = clip;
+  Segments segments(sprite);
+  Segment segment;
+  while (segments.next(segment)) {
     const int32_t i = X + segment.col + shift(segment.row);
     const int32_t j = Y + segment.row;
-    if (whole && inside_rectangle(sprite, segment)) {
+    if (whole && inside_rectangle(ax, ay, segment)) {
       put(i, j, segment.pixels, int32_t{segment.n});
-      return true;
+    } else if (!put_clipped(cut, i, j, segment, put)) {
+      return;
     }
-    return put_clipped(clip, i, j, segment, put);
-  });
+  }
 }
 
-int32_t no_shift(int16_t) { return 0; }
+// A function object, as the writers are, so that the segment loops inline it.
+constexpr auto no_shift = [](int16_t) { return int32_t{0}; };
 
 void silhouette(Spr& sprite, int16_t X, int16_t Y, uint8_t colour) {
   draw_segments(
@@ -222,9 +249,11 @@ int32_t slant_shift(const Spr& sprite, int16_t amount, int16_t row) {
 }
 
 void slant(Spr& sprite, int16_t X, int16_t Y, int16_t amount) {
-  draw_segments(
-      sprite, X, Y, clip_of(*VGAOUT), false,
-      [&sprite, amount](int16_t row) { return slant_shift(sprite, amount, row); }, write_run);
+  with_writer([&](auto write) {
+    draw_segments(
+        sprite, X, Y, clip_of(*VGAOUT), false,
+        [&sprite, amount](int16_t row) { return slant_shift(sprite, amount, row); }, write);
+  });
 }
 
 // Each covered pixel takes the one d columns right and d rows down; the clip rectangle's right
@@ -285,7 +314,8 @@ void GetSprite(uint16_t N, int16_t X, int16_t Y, int16_t X1, int16_t Y1, int16_t
 void FastPutSprite(uint16_t N, int16_t X, int16_t Y) {
   Spr& sprite = filled_slot(N);
   const Rect screen = extent_of(*VGAOUT);
-  draw_segments(sprite, X, Y, screen, rectangle_fits(sprite, X, Y, screen), no_shift, write_run);
+  const bool whole = rectangle_fits(sprite, X, Y, screen);
+  with_writer([&](auto write) { draw_segments(sprite, X, Y, screen, whole, no_shift, write); });
 }
 
 void PutSprite(uint16_t N, int16_t X, int16_t Y) {
@@ -295,7 +325,8 @@ void PutSprite(uint16_t N, int16_t X, int16_t Y) {
   // rectangle (a block handed to the bank, a record written over) is still cut to the clip
   // rectangle rather than only to the screen.
   const Rect clip = clip_of(*VGAOUT);
-  draw_segments(sprite, X, Y, clip, rectangle_fits(sprite, X, Y, clip), no_shift, write_run);
+  const bool whole = rectangle_fits(sprite, X, Y, clip);
+  with_writer([&](auto write) { draw_segments(sprite, X, Y, clip, whole, no_shift, write); });
 }
 
 void PutSprite(uint16_t N, int16_t X, int16_t Y, Screen& SCR) {
@@ -351,9 +382,11 @@ void PutBlock(Spr* S, int16_t X, int16_t Y) {
   const Rect cut = intersect(clip_of(*VGAOUT), Rect{X, Y, X + S->AX - 1, Y + S->AY - 1});
   if (cut.x > cut.x1) return;
   const uint8_t* pixels = bytes(*S) + kBlockPixels;
-  for (int32_t j = cut.y; j <= cut.y1; ++j) {
-    write_run(cut.x, j, pixels + (j - Y) * S->AX + (cut.x - X), cut.x1 - cut.x + 1);
-  }
+  with_writer([&](auto write) {
+    for (int32_t j = cut.y; j <= cut.y1; ++j) {
+      write(cut.x, j, pixels + (j - Y) * S->AX + (cut.x - X), cut.x1 - cut.x + 1);
+    }
+  });
 }
 
 }  // namespace kivlib

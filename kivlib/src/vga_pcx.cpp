@@ -21,6 +21,7 @@
 #include "kivlib/vga_pcx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -109,10 +110,12 @@ ReadBuffer new_read_buffer() {
   return ReadBuffer(new (std::nothrow) uint8_t[detail::kPcxBufferSize]);
 }
 
-// A file opened for reading, closed with the object.
+// A file opened for reading, closed with the object. Unbuffered: every read is of a whole
+// block or record already, which the stream's own buffer would only copy once more and split in
+// two system calls.
 class FileSource {
  public:
-  explicit FileSource(std::FILE* f) : f_(f) {}
+  explicit FileSource(std::FILE* f) : f_(f) { std::setvbuf(f_, nullptr, _IONBF, 0); }
   ~FileSource() { std::fclose(f_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -177,42 +180,141 @@ int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX
   return -1;
 }
 
-void put_byte(std::FILE* f, uint8_t b) { std::fwrite(&b, 1, 1, f); }
+// Collects the file's bytes and writes them a block at a time: each write to the file system
+// costs tens of microseconds, so the block is large, with a small one in reserve for when memory
+// is short. Writers store from a position `at` in the block and hand back the new end, so that
+// the position stays in a register rather than in a member each store may alias.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::FILE* f)
+      : f_(f),
+        large_(new (std::nothrow) uint8_t[kLarge]),
+        block_(large_ ? large_.get() : small_),
+        end_(block_ + (large_ ? kLarge : sizeof small_)) {}
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
 
-// One run as it is stored: a lone pixel below 0xC0 is its own byte, anything else a count and
-// the colour.
-void put_run(std::FILE* f, uint16_t length, uint8_t v) {
-  if (length == 1 && v < kRunFlags) {
-    put_byte(f, v);
-    return;
+  uint8_t* start() { return block_; }
+  // Where n more bytes fit (n at most the small block): `at`, or the start after writing the
+  // block out.
+  uint8_t* room(uint8_t* at, size_t n) {
+    if (static_cast<size_t>(end_ - at) >= n) return at;
+    return flush(at);
   }
-  put_byte(f, static_cast<uint8_t>(kRunFlags | length));
-  put_byte(f, v);
+  // Writes the bytes before `at`; returns the start.
+  uint8_t* flush(uint8_t* at) {
+    std::fwrite(block_, 1, static_cast<size_t>(at - block_), f_);
+    return block_;
+  }
+
+ private:
+  static constexpr size_t kLarge = 512 * 1024;
+  std::FILE* f_;
+  std::unique_ptr<uint8_t[]> large_;
+  uint8_t small_[1024];
+  uint8_t* block_;
+  uint8_t* end_;
+};
+
+// Stores one run of 1 to 63 pixels of colour v at `at`, which has room for two bytes, and
+// returns its end: a lone pixel below 0xC0 is its own byte, anything else a count and the
+// colour. Arithmetic rather than branches: in a photo, which case comes next is a coin toss.
+uint8_t* stage_run(uint8_t* at, uint32_t length, uint8_t v) {
+  const bool lone = length == 1 && v < kRunFlags;
+  at[0] = lone ? v : static_cast<uint8_t>(kRunFlags | length);
+  at[1] = v;
+  return at + 2 - unsigned{lone};
 }
 
-// Row j of the rectangle, in runs of at most 63 that never read outside the rectangle.
-void put_row(std::FILE* f, uint16_t X, uint16_t Y, uint16_t AX, uint16_t j) {
-  const auto row = static_cast<int16_t>(Y + j);
-  uint16_t i = 0;
-  while (i < AX) {
-    const uint8_t v = GetByte(static_cast<int16_t>(X + i), row);
-    uint16_t length = 1;
-    while (i + length < AX && length < kLongestRun &&
-           GetByte(static_cast<int16_t>(X + i + length), row) == v) {
-      ++length;
+constexpr uint32_t kChunk = 64;            // pixels whose run ends fit one mask
+constexpr size_t kChunkRoom = 2 * kChunk;  // the most that the runs ending in a chunk take
+
+// Stores the front of a run longer than 63 as pieces of 63 and leaves in `length` what is left
+// of it, 1 to 63; the block then has room for a chunk again.
+uint8_t* put_pieces(BlockWriter& out, uint8_t* at, uint32_t& length, uint8_t v) {
+  for (; length > kLongestRun; length -= kLongestRun) {
+    at = stage_run(out.room(at, 2), kLongestRun, v);
+  }
+  return out.room(at, kChunkRoom);
+}
+
+// Bytes p[0..8) as a number, byte k in bits 8k to 8k + 7, whatever the host's byte order.
+uint64_t load_bytes8(const uint8_t* p) {
+  uint64_t word = 0;
+  for (int k = 7; k >= 0; --k) word = word << 8 | p[k];
+  return word;
+}
+
+// Bit k (k < 8) set where p[k] differs from p[k + 1], eight pixels in a few operations.
+uint64_t differences8(const uint8_t* p) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kGather = 0x0102040810204080;  // moves bit 8k to bit 56 + k
+  const uint64_t x = load_bytes8(p) ^ load_bytes8(p + 1);
+  const uint64_t nonzero = (((x & kLow7) + kLow7) | x) >> 7 & kOnes;
+  return nonzero * kGather >> 56;
+}
+
+// Bit k set where pixel k of the chunk p[0..n) ends a run: the next differs, or, when `last`,
+// the row ends. p[n] is read only when the row goes on.
+uint64_t run_ends(const uint8_t* p, uint32_t n, bool last) {
+  const uint32_t readable = last ? n : n + 1;
+  uint64_t ends = 0;
+  uint32_t k = 0;
+  for (; k + 9 <= readable; k += 8) ends |= differences8(p + k) << k;
+  for (; k + 1 < readable; ++k) ends |= uint64_t{p[k] != p[k + 1]} << k;
+  if (last) ends |= uint64_t{1} << (n - 1);
+  return ends;
+}
+
+// Stores a row of AX pixels in runs, never joined to the next row. chunk(base, n) gives pixels
+// base to base + n - 1 of the row, n at most kChunk + 1; no pixel past the row is asked for.
+// The work goes by run, found from a mask, rather than by pixel.
+template <typename Chunk>
+uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
+  uint32_t start = 0;  // first pixel of the run under way
+  for (uint32_t base = 0; base < AX; base += kChunk) {
+    const uint32_t n = std::min<uint32_t>(kChunk, AX - base);
+    const bool last = base + n == AX;
+    const uint8_t* p = chunk(base, last ? n : n + 1);
+    at = out.room(at, kChunkRoom);
+    for (uint64_t ends = run_ends(p, n, last); ends != 0; ends &= ends - 1) {
+      const uint32_t k = static_cast<uint32_t>(std::countr_zero(ends));
+      uint32_t length = base + k + 1 - start;
+      if (length > kLongestRun) at = put_pieces(out, at, length, p[k]);
+      at = stage_run(at, length, p[k]);
+      start = base + k + 1;
     }
-    put_run(f, length, v);
-    i = static_cast<uint16_t>(i + length);
   }
+  return at;
 }
 
-void put_palette(std::FILE* f) {
-  put_byte(f, kPaletteMarker);
-  for (const RGBrec& c : RGB256) {
-    put_byte(f, level_to_8bit(c.red));
-    put_byte(f, level_to_8bit(c.green));
-    put_byte(f, level_to_8bit(c.blue));
+// Row j of the rectangle at (X, Y) of the output screen: straight from the row table where it
+// has one, otherwise through GetByte and the bank window.
+uint8_t* put_screen_row(BlockWriter& out, uint8_t* at, uint16_t X, uint16_t Y, uint16_t AX,
+                        uint16_t j) {
+  const auto row = static_cast<int16_t>(Y + j);
+  if (VGAOUT->Lines != nullptr) {
+    const uint8_t* pixels = VGAOUT->Lines[row] + static_cast<int16_t>(X);
+    return put_row(out, at, AX, [pixels](uint32_t base, uint32_t) { return pixels + base; });
   }
+  uint8_t read[kChunk + 1];
+  return put_row(out, at, AX, [&read, X, row](uint32_t base, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) read[k] = GetByte(static_cast<int16_t>(X + base + k), row);
+    return static_cast<const uint8_t*>(read);
+  });
+}
+
+// The marker and the palette, 8-bit levels.
+uint8_t* put_palette(BlockWriter& out, uint8_t* at) {
+  at = out.room(at, 1 + detail::kPcxPaletteSize);
+  *at++ = kPaletteMarker;
+  for (const RGBrec& c : RGB256) {
+    *at++ = level_to_8bit(c.red);
+    *at++ = level_to_8bit(c.green);
+    *at++ = level_to_8bit(c.blue);
+  }
+  return at;
 }
 
 // The header SavePcx writes; HDpi is the width of the output screen, none giving 0.
@@ -272,8 +374,10 @@ int16_t SavePcx(const char* Name, Screen& SCR, uint16_t X, uint16_t Y, uint16_t 
   detail::EncodePcxHeader(saved_header(AX, AY), bytes);
   std::fwrite(bytes, 1, sizeof bytes, f);
   SetOut(SCR);
-  for (uint16_t j = 0; j < AY; ++j) put_row(f, X, Y, AX, j);
-  put_palette(f);
+  BlockWriter out(f);
+  uint8_t* at = out.start();
+  for (uint16_t j = 0; j < AY; ++j) at = put_screen_row(out, at, X, Y, AX, j);
+  out.flush(put_palette(out, at));
   std::fclose(f);
   return -1;
 }
@@ -310,44 +414,53 @@ void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes) {
 PcxRaster::PcxRaster(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY)
     : width_(Width), heigth_(Heigth), px_(PX), py_(PY) {}
 
+// The loop keeps its position and the picture's placement in locals: the pixel stores may
+// alias any member, which would otherwise be read back after each one.
 void PcxRaster::Feed(const uint8_t* block, size_t size) {
   const uint8_t* Buffer = block;
-  size_t Leidos = size;
-  while (!Done() && Leidos > 0) {
+  const uint8_t* const end = block + size;
+  const uint16_t width = width_;
+  const uint16_t heigth = heigth_;
+  const int16_t px = px_;
+  const int16_t py = py_;
+  uint16_t x = x_;
+  uint16_t y = y_;
+  // Ends the row once its column reaches or passes the width.
+  auto end_row_if_full = [&] {
+    if (x >= width) {
+      x = 0;
+      ++y;
+    }
+  };
+  auto paint_run = [&](uint8_t count, uint8_t Valor) {
+    // A count of 0 has consumed its colour and paints nothing.
+    if (count > 0) {
+      const auto X = static_cast<int16_t>(px + x);
+      HLine(X, static_cast<int16_t>(py + y), static_cast<int16_t>(X + count - 1), Valor);
+    }
+    x = static_cast<uint16_t>(x + count);
+  };
+  if (LastCounter && Buffer != end && y < heigth) {
+    LastCounter = false;
+    paint_run(CounterValue, *Buffer++);
+    end_row_if_full();
+  }
+  while (Buffer != end && y < heigth) {
     const uint8_t b = *Buffer++;
-    --Leidos;
-    if (LastCounter) {
-      LastCounter = false;
-      paint_run(b);
-    } else if (b >= kRunFlags) {
-      CounterValue = b & kRunCount;
-      if (Leidos == 0) {
-        LastCounter = true;
-      } else {
-        --Leidos;
-        paint_run(*Buffer++);
-      }
+    if (b < kRunFlags) {
+      PixelModeClip(static_cast<int16_t>(px + x), static_cast<int16_t>(py + y), b);
+      ++x;
+    } else if (Buffer != end) {
+      paint_run(b & kRunCount, *Buffer++);
     } else {
-      PixelModeClip(static_cast<int16_t>(px_ + x_), static_cast<int16_t>(py_ + y_), b);
-      next_column(1);
+      LastCounter = true;
+      CounterValue = b & kRunCount;
     }
-    if (x_ >= width_) {
-      x_ = 0;
-      ++y_;
-    }
+    end_row_if_full();
   }
+  x_ = x;
+  y_ = y;
 }
-
-// One span per run; a count of 0 has consumed its colour and paints nothing.
-void PcxRaster::paint_run(uint8_t Valor) {
-  if (CounterValue > 0) {
-    const auto X = static_cast<int16_t>(px_ + x_);
-    HLine(X, static_cast<int16_t>(py_ + y_), static_cast<int16_t>(X + CounterValue - 1), Valor);
-  }
-  next_column(CounterValue);
-}
-
-void PcxRaster::next_column(uint16_t n) { x_ = static_cast<uint16_t>(x_ + n); }
 
 int16_t LoadPcxBytes(const uint8_t* data, size_t size, Screen& OUT, int16_t PX, int16_t PY) {
   KeepOutput AuxScr;

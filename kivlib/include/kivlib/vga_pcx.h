@@ -69,9 +69,6 @@ class PcxRaster {
   bool Done() const { return y_ >= heigth_; }
 
  private:
-  void paint_run(uint8_t Valor);
-  void next_column(uint16_t n);
-
   uint16_t width_;
   uint16_t heigth_;
   int16_t px_;
