@@ -49,7 +49,8 @@ def main():
             out = f"/tmp/kivlib-pillow-peer-{picture}.pcx"
             measure(f"SavePcx/{picture}", lambda: image.save(out, format="PCX"), args.min_time,
                     args.filter)
-            os.remove(out)
+            if os.path.exists(out):  # a filtered run may not have saved
+                os.remove(out)
         # The same work without the file system, for reference.
         with open(path, "rb") as f:
             data_bytes = f.read()
