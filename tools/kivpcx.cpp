@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "kivlib/kivlib.h"
+#include "platform/vga_dac.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
-#include "tools/pcx_inspect.h"
+#include "tools/pcx_report.h"
 #include "tools/picture_art.h"
 #include "tools/png_image.h"
 #include "tools/quantise.h"
@@ -69,7 +70,7 @@ int cmd_info(const Args& args) {
   bool all_read = true;
   if (json) std::fputs("[", stdout);
   for (size_t i = 0; i < files.size(); ++i) {
-    const tools::PcxReport report = tools::inspect_pcx(files[i]);
+    const tools::PcxReport report = tools::report_pcx(files[i]);
     all_read = all_read && report.error.empty();
     const std::string text =
         json ? tools::format_json(files[i], report) : tools::format_report(files[i], report);
@@ -81,7 +82,7 @@ int cmd_info(const Args& args) {
 }
 
 // The 6-bit levels of RGB256 widened the way the window shows them.
-uint8_t widen(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
+using platform::widen_level;
 
 int cmd_to_png(const Args& args) {
   std::vector<bool> flags;
@@ -100,9 +101,9 @@ int cmd_to_png(const Args& args) {
     image.pixels.insert(image.pixels.end(), row, row + image.width);
   }
   for (int i = 0; i < 256; ++i) {
-    image.palette[i * 3] = widen(kivlib::RGB256[i].red);
-    image.palette[i * 3 + 1] = widen(kivlib::RGB256[i].green);
-    image.palette[i * 3 + 2] = widen(kivlib::RGB256[i].blue);
+    image.palette[i * 3] = widen_level(kivlib::RGB256[i].red);
+    image.palette[i * 3 + 1] = widen_level(kivlib::RGB256[i].green);
+    image.palette[i * 3 + 2] = widen_level(kivlib::RGB256[i].blue);
   }
   if (!tools::write_png(files[1], image, error)) return fail(files[1] + ": " + error);
   return 0;

@@ -4,7 +4,7 @@
 
 #include "kivlib/kivlib.h"
 #include "tools/pcx_file.h"
-#include "tools/pcx_inspect.h"
+#include "tools/pcx_report.h"
 
 namespace tools {
 
@@ -65,7 +65,7 @@ void check_picture(const std::string& dir, const char* name, std::vector<std::st
     problems.push_back(std::string(name) + ": missing");
     return;
   }
-  const PcxReport report = inspect_pcx(path);
+  const PcxReport report = report_pcx(path);
   const kivlib::PcxHeader& h = report.header;
   if (report.error.empty() && (h.Width != kMenuWidth || h.Heigth != kMenuHeight)) {
     problems.push_back(std::string(name) + ": " + std::to_string(h.Width) + "x" +

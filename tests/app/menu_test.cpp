@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "app/screen_log.h"
 #include "app/screens.h"
-#include "app/startup.h"
 #include "kivlib/kivlib.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
+#include "support/menu_program.h"
 
 namespace {
 
@@ -33,27 +32,16 @@ class MenuTest : public ::testing::Test {
                const std::string& snapshots = "/tmp") {
     platform::ScriptParse parsed = platform::parse_input_script(script);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
-    platform::Machine& m = platform::install_machine(std::make_unique<platform::Machine>(
+    platform::install_machine(std::make_unique<platform::Machine>(
         std::move(config), std::make_unique<platform::ScriptedBackend>(parsed.script, snapshots)));
-    m.catch_exits();
-    kivlib::detail::reset_library();
     char* buffer = nullptr;
     size_t size = 0;
     FILE* log = open_memstream(&buffer, &size);
-    app::SetScreenLog(log);
     MenuRun run;
-    try {
-      run.status = app::main();
-    } catch (const platform::ExitRequest& e) {
-      run.status = e.status;
-    }
-    app::SetScreenLog(nullptr);
+    run.status = kivtest::run_menu_program(log);
     std::fclose(log);
     run.log.assign(buffer, size);
     std::free(buffer);
-    std::free(app::BackMouse);  // the program keeps it to its end; each run here makes its own
-    app::BackMouse = nullptr;
-    kivlib::detail::reset_library();
     return run;
   }
 };

@@ -14,21 +14,12 @@
 
 namespace {
 
+using kivtest::exit_status;
+
 using namespace kivlib;
 
 class SpriteBankTest : public kivtest::MachineTest {
  protected:
-  // The status the program ended with inside `f`, or a failure when it did not end.
-  static int exit_status(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const platform::ExitRequest& exit) {
-      return exit.status;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return 0;
-  }
-
   // A small record of the caller's, as a capture would make it.
   static Spr* record(uint16_t ax, uint16_t ay) {
     Spr* s = ReserveBlock(ax, ay);

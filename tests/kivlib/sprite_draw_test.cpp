@@ -97,14 +97,7 @@ Spr* make_sprite(uint16_t ax, uint16_t ay, const std::vector<Seg>& segs,
   return record;
 }
 
-int exit_status(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::ExitRequest& exit) {
-    return exit.status;
-  }
-  return 0;  // did not end
-}
+using kivtest::exit_status;
 
 class SpriteDrawBase : public kivtest::MachineTest {
  protected:

@@ -20,6 +20,8 @@
 
 namespace {
 
+using kivtest::exit_status;
+
 using namespace kivlib;
 using Bytes = std::vector<uint8_t>;
 
@@ -139,17 +141,6 @@ class SpriteFileTest : public kivtest::MachineTest {
   void TearDown() override {
     std::remove(path_.c_str());
     MachineTest::TearDown();
-  }
-
-  // The status the program ended with inside `f`, or a failure when it did not end.
-  static int exit_status(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const platform::ExitRequest& exit) {
-      return exit.status;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return 0;
   }
 
   void write_file(const Bytes& bytes) {

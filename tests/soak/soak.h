@@ -24,12 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/screen_log.h"
 #include "app/screens.h"
-#include "app/startup.h"
 #include "kivlib/kivlib.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "support/menu_program.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -251,22 +250,10 @@ inline Result Soak::run() {
   };
   std::FILE* log = fopencookie(this, "w", io);
   std::setvbuf(log, nullptr, _IONBF, 0);  // each line reaches on_line() as it is written
-  platform::Machine& machine = platform::install_machine(std::make_unique<platform::Machine>(
+  platform::install_machine(std::make_unique<platform::Machine>(
       platform::MachineConfig{}, std::make_unique<SoakBackend>(*this)));
-  machine.catch_exits();
-  kivlib::detail::reset_library();
-  app::SetScreenLog(log);
-  try {
-    result_.status = app::main();
-  } catch (const platform::ExitRequest& e) {
-    result_.status = e.status;
-  }
-  app::SetScreenLog(nullptr);
+  result_.status = kivtest::run_menu_program(log);
   std::fclose(log);
-  // The program keeps its cursor block to its end; a run in a process that goes on frees it.
-  std::free(app::BackMouse);
-  app::BackMouse = nullptr;
-  kivlib::detail::reset_library();
   return result_;
 }
 

@@ -2,6 +2,16 @@
 
 namespace kivtest {
 
+int exit_status(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::ExitRequest& exit) {
+    return exit.status;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return 0;
+}
+
 void MachineTest::SetUp() {
   m = &platform::reset_headless_machine(config());
   m->catch_exits();

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kivlib/kivlib.h"
 #include "platform/machine.h"
 
 namespace kivtest {
+
+// The status the program ended with inside `f` (exits are caught as ExitRequest); a test
+// failure, and 0, when it did not end.
+int exit_status(const std::function<void()>& f);
 
 class MachineTest : public ::testing::Test {
  protected:

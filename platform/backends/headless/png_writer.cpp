@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-uint8_t widen(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
-
 bool write_rows(FILE* file, const Frame& frame) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -28,7 +26,7 @@ bool write_rows(FILE* file, const Frame& frame) {
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
         const unsigned index = frame.pixels[static_cast<size_t>(y) * frame.width + x] * 3u;
-        for (int c = 0; c < 3; ++c) row[x * 3 + c] = widen(frame.dac[index + c]);
+        for (int c = 0; c < 3; ++c) row[x * 3 + c] = widen_level(frame.dac[index + c]);
       }
       png_write_row(png, row.data());
     }

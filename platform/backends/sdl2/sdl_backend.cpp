@@ -29,9 +29,6 @@ int64_t host_now_ns() {
       .count();
 }
 
-// The DAC's 6-bit levels to 8 bits, white staying white.
-uint32_t widen(uint8_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
-
 uint8_t button_bit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -342,8 +339,9 @@ void SdlBackend::fit_mode(int width, int height) {
 void SdlBackend::rebuild_colours(Machine& machine) {
   const std::array<uint8_t, 768>& levels = machine.dac().levels();
   for (size_t i = 0; i < 256; ++i) {
-    colours_[i] = 0xFF000000u | widen(levels[i * 3]) << 16 | widen(levels[i * 3 + 1]) << 8 |
-                  widen(levels[i * 3 + 2]);
+    colours_[i] = 0xFF000000u | uint32_t{widen_level(levels[i * 3])} << 16 |
+                  uint32_t{widen_level(levels[i * 3 + 1])} << 8 |
+                  uint32_t{widen_level(levels[i * 3 + 2])};
   }
   dac_version_ = machine.dac().version();
 }

@@ -112,7 +112,6 @@ EM_JS(void, web_put_image, (const uint32_t* rgba, int width, int height), {
 int64_t host_now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 // The DAC's 6-bit levels to 8 bits, white staying white.
-uint32_t widen(uint8_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
 
 // Milliseconds until `until_ns` from now, rounded up, at most kIdleWaitMs.
 int wait_ms(int64_t until_ns) {
@@ -253,8 +252,9 @@ void WebBackend::fit_mode(int width, int height) {
 void WebBackend::rebuild_colours(Machine& machine) {
   const std::array<uint8_t, 768>& levels = machine.dac().levels();
   for (size_t i = 0; i < colours_.size(); ++i) {
-    colours_[i] = 0xFF000000u | widen(levels[i * 3 + 2]) << 16 | widen(levels[i * 3 + 1]) << 8 |
-                  widen(levels[i * 3]);
+    colours_[i] = 0xFF000000u | uint32_t{widen_level(levels[i * 3 + 2])} << 16 |
+                  uint32_t{widen_level(levels[i * 3 + 1])} << 8 |
+                  uint32_t{widen_level(levels[i * 3])};
   }
   dac_version_ = machine.dac().version();
 }

@@ -15,6 +15,12 @@
 
 namespace platform {
 
+// A 6-bit DAC level as an 8-bit colour component, the way every picture of the machine shows
+// it: the high bits repeat in the low ones, so 63 becomes 255 and 0 stays 0.
+constexpr uint8_t widen_level(uint8_t level) {
+  return static_cast<uint8_t>((level << 2) | (level >> 4));
+}
+
 class VgaDac {
  public:
   uint8_t read(uint16_t port);

@@ -1,4 +1,4 @@
-#include "tools/pcx_inspect.h"
+#include "tools/pcx_report.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -184,7 +184,7 @@ bool PcxReport::exact() const {
   return true;
 }
 
-PcxReport inspect_pcx(const std::string& path) {
+PcxReport report_pcx(const std::string& path) {
   PcxReport r;
   Bytes bytes;
   if (!read_all(path, bytes, r.error)) return r;

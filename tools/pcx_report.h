@@ -32,7 +32,7 @@ struct PcxReport {
 // Files above this size cannot be menu pictures and are not read.
 inline constexpr uint64_t kMaxPcxFileBytes = 64u << 20;
 
-PcxReport inspect_pcx(const std::string& path);
+PcxReport report_pcx(const std::string& path);
 
 std::string format_report(const std::string& path, const PcxReport& report);
 std::string format_json(const std::string& path, const PcxReport& report);
