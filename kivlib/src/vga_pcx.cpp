@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -39,8 +40,111 @@ constexpr uint8_t kRunFlags = 0xC0;
 constexpr uint8_t kRunCount = 0x3F;
 constexpr uint16_t kLongestRun = 63;
 constexpr uint8_t kPaletteMarker = 0x0C;
+constexpr uint32_t kChunk = 64;  // bytes or pixels that one 64-bit mask covers
 constexpr long kHeaderSize = static_cast<long>(detail::kPcxHeaderSize);
 constexpr long kPaletteSize = static_cast<long>(detail::kPcxPaletteSize);
+
+// Bytes p[0..8) as a number, byte k in bits 8k to 8k + 7, whatever the host's byte order.
+uint64_t load_bytes8(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Bit k (k < 8) of the result is bit 8k of `spread`, whose other bits are clear.
+uint64_t gather8(uint64_t spread) {
+  constexpr uint64_t kGather = 0x0102040810204080;  // moves bit 8k to bit 56 + k
+  return spread * kGather >> 56;
+}
+
+// Pixels that decoding a row may store past its end: a run from the row's last pixel is stored
+// whole, and runs and words of literals are stored at a fixed length.
+constexpr uint32_t kRowSlack = 64;
+
+// Whether rows may be decoded whole and copied to the output screen: under the G_PUT routines
+// the pixels and runs of a row leave exactly its decoded bytes on the screen, in the same order
+// and with the same bank switches, provided no column or row wraps at 16 bits.
+bool rows_can_be_copied(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY) {
+  if (PixelMode != PutByte || PaintMode != _fmemPUT || PaintModeVesa != _fmemsetVESA) {
+    return false;
+  }
+  return Width > 0 && int32_t{PX} + Width + kLongestRun <= INT16_MAX &&
+         int32_t{PY} + Heigth <= INT16_MAX + 1;
+}
+
+// Bit k set where p[k] (k < 64) has its top two bits set: a count byte, unless it is a colour.
+uint64_t count_flags(const uint8_t* p) {
+  constexpr uint64_t kTopBits = 0x8080808080808080;
+  uint64_t flags = 0;
+  for (int w = 0; w < 8; ++w) {
+    const uint64_t word = load_bytes8(p + 8 * w);
+    flags |= gather8((word & word << 1 & kTopBits) >> 7) << (8 * w);
+  }
+  return flags;
+}
+
+constexpr uint32_t kLiterals = 16;  // literals stored at once
+// Bytes a chunk may read: its own, a colour after a count in its last byte, and a store of
+// literals from near its end.
+constexpr ptrdiff_t kChunkReach = kChunk + kLiterals;
+
+// Decodes items into `row` from column x until the row is full or too few bytes are left for a
+// whole chunk. The items of a chunk are found from its mask of count flags, which a few bit
+// operations step through: the next item's place does not wait for a byte to be loaded, and
+// literals between runs need no branch each. Literals are stored sixteen at a time and runs at
+// a fixed length: what lands past an item's end is overwritten by the next ones, or lies past
+// the row.
+uint32_t decode_chunks(const uint8_t*& in, const uint8_t* end, uint8_t* row, uint32_t x,
+                       uint32_t width) {
+  const uint8_t* chunk = in;
+  uint32_t pos = 0;  // in the chunk; past its end after a count in its last byte
+  for (; end - chunk >= kChunkReach; chunk += kChunk, pos -= kChunk) {
+    const uint64_t flags = count_flags(chunk);
+    while (pos < kChunk) {
+      const uint32_t k = static_cast<uint32_t>(std::countr_zero(flags & ~uint64_t{0} << pos));
+      const uint32_t literals = std::min(k - pos, kLiterals);
+      std::memcpy(row + x, chunk + pos, kLiterals);
+      if (literals >= width - x) {
+        in = chunk + pos + (width - x);
+        return width;
+      }
+      pos += literals;
+      x += literals;
+      if (pos < k) continue;
+      if (k == kChunk) break;
+      const uint32_t count = chunk[k] & kRunCount;
+      std::memset(row + x, chunk[k + 1], kRowSlack / 2);  // most runs end in the first half
+      if (count > kRowSlack / 2) std::memset(row + x + kRowSlack / 2, chunk[k + 1], kRowSlack / 2);
+      x += count;
+      pos = k + 2;
+      if (x >= width) {
+        in = chunk + pos;
+        return x;
+      }
+    }
+  }
+  in = chunk + pos;
+  return x;
+}
+
+// Decodes one item into `row` at column x; a count byte that ends the block is kept for the
+// next.
+uint32_t decode_item(const uint8_t*& in, const uint8_t* end, uint8_t* row, uint32_t x,
+                     bool& pending, uint8_t& count) {
+  const uint8_t b = *in++;
+  if (b < kRunFlags) {
+    row[x] = b;
+    return x + 1;
+  }
+  if (in == end) {
+    pending = true;
+    count = b & kRunCount;
+    return x;
+  }
+  std::memset(row + x, *in++, b & kRunCount);
+  return x + (b & kRunCount);
+}
 
 // Calls `visit(offset, field)` for every header field in file order.
 template <typename Header, typename Visit>
@@ -226,7 +330,6 @@ uint8_t* stage_run(uint8_t* at, uint32_t length, uint8_t v) {
   return at + 2 - unsigned{lone};
 }
 
-constexpr uint32_t kChunk = 64;            // pixels whose run ends fit one mask
 constexpr size_t kChunkRoom = 2 * kChunk;  // the most that the runs ending in a chunk take
 
 // Stores the front of a run longer than 63 as pieces of 63 and leaves in `length` what is left
@@ -238,21 +341,12 @@ uint8_t* put_pieces(BlockWriter& out, uint8_t* at, uint32_t& length, uint8_t v) 
   return out.room(at, kChunkRoom);
 }
 
-// Bytes p[0..8) as a number, byte k in bits 8k to 8k + 7, whatever the host's byte order.
-uint64_t load_bytes8(const uint8_t* p) {
-  uint64_t word = 0;
-  for (int k = 7; k >= 0; --k) word = word << 8 | p[k];
-  return word;
-}
-
 // Bit k (k < 8) set where p[k] differs from p[k + 1], eight pixels in a few operations.
 uint64_t differences8(const uint8_t* p) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
   constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kGather = 0x0102040810204080;  // moves bit 8k to bit 56 + k
   const uint64_t x = load_bytes8(p) ^ load_bytes8(p + 1);
-  const uint64_t nonzero = (((x & kLow7) + kLow7) | x) >> 7 & kOnes;
-  return nonzero * kGather >> 56;
+  return gather8((((x & kLow7) + kLow7) | x) >> 7 & kOnes);
 }
 
 // Bit k set where pixel k of the chunk p[0..n) ends a run: the next differs, or, when `last`,
@@ -412,11 +506,70 @@ void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes) {
 }
 
 PcxRaster::PcxRaster(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY)
-    : width_(Width), heigth_(Heigth), px_(PX), py_(PY) {}
+    : width_(Width), heigth_(Heigth), px_(PX), py_(PY) {
+  if (rows_can_be_copied(Width, Heigth, PX, PY)) {
+    row_.reset(new (std::nothrow) uint8_t[Width + kRowSlack]);
+  }
+}
+
+void PcxRaster::Feed(const uint8_t* block, size_t size) {
+  if (row_) {
+    FeedRows(block, size);
+  } else {
+    FeedPixels(block, size);
+  }
+}
+
+void PcxRaster::FeedRows(const uint8_t* block, size_t size) {
+  const uint8_t* in = block;
+  const uint8_t* const end = block + size;
+  uint8_t* const row = row_.get();
+  const uint32_t width = width_;
+  uint32_t x = x_;
+  auto end_row_if_full = [&] {
+    if (x < width) return;
+    StoreRow(stored_, x);
+    stored_ = 0;
+    x = 0;
+    ++y_;
+  };
+  if (LastCounter && in != end && y_ < heigth_) {
+    LastCounter = false;
+    std::memset(row + x, *in++, CounterValue);
+    x += CounterValue;
+    end_row_if_full();
+  }
+  while (in != end && y_ < heigth_) {
+    x = decode_chunks(in, end, row, x, width);
+    if (x < width && in != end) x = decode_item(in, end, row, x, LastCounter, CounterValue);
+    end_row_if_full();
+  }
+  StoreRow(stored_, x);
+  stored_ = x;
+  x_ = static_cast<uint16_t>(x);
+}
+
+// Row indexes from..to-1 of the decoded row, as far as they lie in the clip rectangle.
+void PcxRaster::StoreRow(uint32_t from, uint32_t to) const {
+  const Screen& out = *VGAOUT;
+  const int32_t Y = int32_t{py_} + y_;
+  if (Y < out.ClipY || Y > out.ClipY1) return;
+  const int32_t first = std::max(static_cast<int32_t>(from), out.ClipX - px_);
+  const int32_t last = std::min(static_cast<int32_t>(to), out.ClipX1 - px_ + 1);
+  if (first >= last) return;
+  const uint8_t* pixels = row_.get() + first;
+  const auto X = static_cast<int16_t>(px_ + first);
+  const auto count = static_cast<size_t>(last - first);
+  if (out.Lines != nullptr) {
+    std::memcpy(out.Lines[Y] + X, pixels, count);
+  } else {
+    _fmemcpyVESA(VesaOffset(X, static_cast<int16_t>(Y)), pixels, static_cast<int32_t>(count));
+  }
+}
 
 // The loop keeps its position and the picture's placement in locals: the pixel stores may
 // alias any member, which would otherwise be read back after each one.
-void PcxRaster::Feed(const uint8_t* block, size_t size) {
+void PcxRaster::FeedPixels(const uint8_t* block, size_t size) {
   const uint8_t* Buffer = block;
   const uint8_t* const end = block + size;
   const uint16_t width = width_;

@@ -223,8 +223,33 @@ inline std::string header_fault(const MemoryFile& file, const uint8_t* data, siz
   return std::memcmp(&got, &stored, sizeof got) == 0 ? "" : "the header differs from its bytes";
 }
 
+// Black twins of `like`, of its size and clip rectangle, loaded under G_PUT, which copies
+// decoded rows whole, and under G_XOR, which draws each pixel and run through the write mode:
+// on black, where each pixel is drawn once, both must leave the same pixels.
+inline std::string copied_rows_fault(const uint8_t* data, size_t size, const kivlib::Screen& like,
+                                     int16_t px, int16_t py) {
+  MemoryScreen put(like.AX, like.AY);
+  MemoryScreen by_pixel(like.AX, like.AY);
+  for (MemoryScreen* twin : {&put, &by_pixel}) {
+    kivlib::Screen& s = twin->screen;
+    for (int y = 0; y < s.AY; ++y) std::memset(s.Lines[y], 0, s.AX);
+    s.ClipX = like.ClipX;
+    s.ClipY = like.ClipY;
+    s.ClipX1 = like.ClipX1;
+    s.ClipY1 = like.ClipY1;
+    kivlib::SetWriteMode(twin == &put ? kivlib::G_PUT : kivlib::G_XOR);
+    kivlib::detail::LoadPcxBytes(data, size, s, px, py);
+  }
+  kivlib::SetWriteMode(kivlib::G_PUT);
+  if (pixels_of(put.screen) != pixels_of(by_pixel.screen)) {
+    return "copied rows differ from drawing pixel by pixel";
+  }
+  return "";
+}
+
 // A picture loaded by name and from bytes into twin memory screens: same answer, same pixels,
-// same palette, nothing drawn off the clip rectangle, the output screen put back.
+// same palette, nothing drawn off the clip rectangle, the output screen put back; and rows
+// copied whole under G_PUT as drawing pixel by pixel leaves them.
 inline std::string CheckPcxMemory(const uint8_t* input, size_t input_size) {
   Tail tail(input, input_size);
   const auto w = static_cast<uint16_t>(tail.take(1, 96));
@@ -264,7 +289,10 @@ inline std::string CheckPcxMemory(const uint8_t* input, size_t input_size) {
     if (std::string fault = palette_fault(from_bytes, data, size, palette); !fault.empty()) {
       return fault;
     }
-    return changed_off_clip(a, backdrop, pixels_of(a));
+    if (std::string fault = changed_off_clip(a, backdrop, pixels_of(a)); !fault.empty()) {
+      return fault;
+    }
+    return copied_rows_fault(data, size, a, px, py);
   });
 }
 

@@ -22,14 +22,6 @@ class BankedTest : public MachineTest {
     enter_vesa640();
     m->set_tracing(true);
   }
-  // The windows positions that the library asked for, in order.
-  std::vector<uint16_t> bank_switches() {
-    std::vector<uint16_t> positions;
-    for (const platform::TraceEvent& e : m->trace()) {
-      if (e.kind == platform::TraceEvent::Kind::Int10 && e.a == 0x4F05) positions.push_back(e.d);
-    }
-    return positions;
-  }
   // Display memory, linear offsets [from, to), all equal to `value`.
   bool all_equal(uint32_t from, uint32_t to, uint8_t value) {
     const std::vector<uint8_t>& mem = m->card().memory();

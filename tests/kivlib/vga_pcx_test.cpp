@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "fixtures/pcx/pcx_files.h"
 #include "support/machine_fixture.h"
@@ -408,6 +410,103 @@ TEST_F(PcxTest, LoadPcxDrawsThroughTheWriteMode) {
   SetWriteMode(G_XOR);
   ASSERT_EQ(LoadPcx(path.c_str(), s, 0, 0), -1);
   EXPECT_EQ(pixels(s), (Bytes{0xF0, 0x0F, 0x0F}));
+}
+
+// Pixel data of random items for twice `pixels` pixels, which is more than a picture of that
+// many pixels takes, since a run that passes a row's end loses its surplus: stretches of literals
+// from 1 to 80 long, and runs of 0 to 63 whose colours are as often as not count-like bytes.
+Bytes random_items(std::mt19937& rng, size_t pixels) {
+  Bytes data;
+  size_t drawn = 0;
+  while (drawn < 2 * pixels) {
+    if (rng() % 2 == 0) {
+      const size_t n = 1 + (rng() % 4 == 0 ? rng() % 80 : rng() % 8);
+      for (size_t i = 0; i < n; ++i) data.push_back(static_cast<uint8_t>(rng() % 0xC0));
+      drawn += n;
+    } else {
+      const auto count = static_cast<uint8_t>(rng() % 64);
+      data.push_back(0xC0 | count);
+      data.push_back(static_cast<uint8_t>(rng() % 2 == 0 ? 0xC0 + rng() % 64 : rng() % 256));
+      drawn += count;
+    }
+  }
+  return data;
+}
+
+// Under G_PUT a decoded row is copied to the screen at once; under the other modes each pixel
+// and run goes through the write mode. On a black screen, where a picture draws each pixel once,
+// G_XOR must leave exactly what G_PUT leaves.
+struct Compared {
+  const char* what;
+  uint16_t W, H;  // the picture
+  int16_t PX, PY;
+  uint16_t SW, SH;           // the memory screen
+  int16_t CX, CY, CX1, CY1;  // its clip rectangle
+  bool shows;                // some of the picture lands in the clip rectangle
+  size_t keep = 0;           // when not 0, the bytes of pixel data kept
+};
+
+TEST_F(PcxTest, CopiedRowsLeaveWhatPixelByPixelDrawingLeaves) {
+  const Compared cases[] = {
+      {"inside", 50, 20, 3, 2, 64, 32, 0, 0, 63, 31, true},
+      {"off the top left", 100, 40, -13, -5, 64, 32, 0, 0, 63, 31, true},
+      {"cut by a clip rectangle", 50, 20, 10, 3, 64, 32, 12, 5, 40, 15, true},
+      {"an empty clip rectangle", 50, 20, 0, 0, 64, 32, 20, 5, 10, 15, false},
+      {"centred", 40, 10, -1, -1, 64, 32, 0, 0, 63, 31, true},
+      // 64 - 90 is 65510 as unsigned 16-bit: the picture goes far off to the right.
+      {"centred, larger than the screen", 90, 50, -1, -1, 64, 32, 0, 0, 63, 31, false},
+      {"one pixel wide", 1, 300, 5, -100, 16, 100, 0, 0, 15, 99, true},
+      {"rows crossing read blocks", 3000, 9, -1000, 1, 640, 12, 0, 0, 639, 11, true},
+      // The palette is read as pixel data too, but 769 bytes cannot make 128000 pixels.
+      {"data ending early", 64, 2000, 0, 0, 64, 32, 0, 0, 63, 31, true, 300},
+      {"columns near the 16-bit end", 200, 10, 32600, 0, 64, 32, 0, 0, 63, 31, false},
+  };
+  std::mt19937 rng(1234);
+  for (const Compared& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes data = random_items(rng, size_t{c.W} * c.H);
+    if (c.keep != 0) data.resize(c.keep);
+    const Bytes file = pcx_file(0, 0, c.W - 1, c.H - 1, data);
+    Bytes left[2];
+    int16_t answers[2];
+    for (int i = 0; i < 2; ++i) {
+      Screen& s = memory_screen(c.SW, c.SH);
+      SetClip(s, c.CX, c.CY, c.CX1, c.CY1);
+      s.ClipX = c.CX;  // SetClip keeps an empty rectangle empty but may move its edges
+      s.ClipX1 = c.CX1;
+      SetWriteMode(i == 0 ? G_PUT : G_XOR);
+      answers[i] = detail::LoadPcxBytes(file.data(), file.size(), s, c.PX, c.PY);
+      left[i] = pixels(s);
+    }
+    SetWriteMode(G_PUT);
+    EXPECT_EQ(answers[0], c.keep == 0 ? -1 : 0);
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(left[0], left[1]);
+    EXPECT_EQ(left[0] != Bytes(left[0].size(), 0), c.shows);
+  }
+}
+
+TEST_F(PcxTest, CopiedRowsMakeTheBankSwitchesOfPixelByPixelDrawing) {
+  enter_vesa640();
+  std::mt19937 rng(99);
+  const Bytes file = pcx_file(0, 0, 699, 499, random_items(rng, 700 * 500));
+  std::vector<uint8_t> memory[2];
+  std::vector<uint16_t> switches[2];
+  for (int i = 0; i < 2; ++i) {
+    Box(0, 0, 639, 479, 0);
+    SetBank(0);
+    m->trace().clear();
+    m->set_tracing(true);
+    SetWriteMode(i == 0 ? G_PUT : G_XOR);
+    ASSERT_EQ(detail::LoadPcxBytes(file.data(), file.size(), vesa, -30, -10), -1);
+    m->set_tracing(false);
+    memory[i] = m->card().memory();
+    switches[i] = bank_switches();
+  }
+  SetWriteMode(G_PUT);
+  EXPECT_EQ(memory[0], memory[1]);
+  EXPECT_EQ(switches[0], switches[1]);
+  EXPECT_EQ(switches[0], (std::vector<uint16_t>{1, 2, 3, 4})) << "one at each bank end";
 }
 
 // A 100 x 101 picture whose 10000th data byte is a run count: its colour is the first byte

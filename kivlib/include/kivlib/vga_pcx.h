@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "kivlib/vgabase.h"
 
@@ -59,16 +60,22 @@ void DecodePcxHeader(const uint8_t* bytes, PcxHeader& Head);
 void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes);
 
 // The pixel data decoder, fed block by block: a run count that ends one block takes its colour
-// from the start of the next. It draws on the output screen through the write mode's routines.
+// from the start of the next. It draws on the output screen through the write mode's routines,
+// as it finds the screen and the mode when it is made.
 class PcxRaster {
  public:
   PcxRaster(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY);
   // Decodes the items of one block until the last row is complete; the rest is left unread.
+  // What it decoded is on the screen when it returns.
   void Feed(const uint8_t* block, size_t size);
   // True once every row is decoded.
   bool Done() const { return y_ >= heigth_; }
 
  private:
+  void FeedPixels(const uint8_t* block, size_t size);
+  void FeedRows(const uint8_t* block, size_t size);
+  void StoreRow(uint32_t from, uint32_t to) const;
+
   uint16_t width_;
   uint16_t heigth_;
   int16_t px_;
@@ -77,6 +84,10 @@ class PcxRaster {
   uint16_t y_ = 0;
   bool LastCounter = false;  // a count byte ended the last block
   uint8_t CounterValue = 0;
+  // Under the G_PUT routines the current row is decoded here and stored with one copy; null
+  // when pixels and runs go to the screen one by one.
+  std::unique_ptr<uint8_t[]> row_;
+  uint32_t stored_ = 0;  // the row's pixels before this one are on the screen
 };
 
 // LoadPcx on a whole file held in memory, with the same results and the same block reads.
