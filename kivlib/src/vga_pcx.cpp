@@ -330,7 +330,8 @@ uint8_t* stage_run(uint8_t* at, uint32_t length, uint8_t v) {
   return at + 2 - unsigned{lone};
 }
 
-constexpr size_t kChunkRoom = 2 * kChunk;  // the most that the runs ending in a chunk take
+// The most that the runs ending in a chunk take, and a store of literals from their end.
+constexpr size_t kChunkRoom = 2 * kChunk + kLiterals;
 
 // Stores the front of a run longer than 63 as pieces of 63 and leaves in `length` what is left
 // of it, 1 to 63; the block then has room for a chunk again.
@@ -362,8 +363,9 @@ uint64_t run_ends(const uint8_t* p, uint32_t n, bool last) {
 }
 
 // Stores a row of AX pixels in runs, never joined to the next row. chunk(base, n) gives pixels
-// base to base + n - 1 of the row, n at most kChunk + 1; no pixel past the row is asked for.
-// The work goes by run, found from a mask, rather than by pixel.
+// base to base + n - 1 of the row, n at most kChunk + 1, in a buffer of kChunkReach bytes; no
+// pixel past the row is asked for. The work goes by stretch of lone literals (runs of one pixel
+// below 0xC0, each its own byte), copied at once, and by other run, all found from masks.
 template <typename Chunk>
 uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
   uint32_t start = 0;  // first pixel of the run under way
@@ -371,13 +373,35 @@ uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
     const uint32_t n = std::min<uint32_t>(kChunk, AX - base);
     const bool last = base + n == AX;
     const uint8_t* p = chunk(base, last ? n : n + 1);
+    const uint64_t ends = run_ends(p, n, last);
+    if (ends == 0) continue;  // the run under way goes on through the chunk
+    const uint64_t lone = ends & (ends << 1 | uint64_t{start == base}) & ~count_flags(p);
     at = out.room(at, kChunkRoom);
-    for (uint64_t ends = run_ends(p, n, last); ends != 0; ends &= ends - 1) {
-      const uint32_t k = static_cast<uint32_t>(std::countr_zero(ends));
+    uint32_t i = 0;  // the chunk's first pixel not yet stored
+    for (;;) {
+      // A stretch of lone literals, perhaps empty, then the run that ends next, if any.
+      const uint32_t m = i < kChunk ? static_cast<uint32_t>(std::countr_one(lone >> i)) : 0;
+      for (uint32_t j = 0; j < std::max(m, 1u); j += kLiterals) {
+        std::memcpy(at + j, p + i + j, kLiterals);
+      }
+      at += m;
+      i += m;
+      start += m;
+      const uint64_t rest = i < kChunk ? ends >> i : 0;
+      if (rest == 0) break;
+      const uint32_t k = i + static_cast<uint32_t>(std::countr_zero(rest));
       uint32_t length = base + k + 1 - start;
-      if (length > kLongestRun) at = put_pieces(out, at, length, p[k]);
-      at = stage_run(at, length, p[k]);
-      start = base + k + 1;
+      if (length > kLongestRun) {
+        at = put_pieces(out, at, length, p[k]);
+        at = stage_run(at, length, p[k]);
+      } else {
+        // Not a lone literal, or the stretch would have taken it: a count and the colour.
+        at[0] = static_cast<uint8_t>(kRunFlags | length);
+        at[1] = p[k];
+        at += 2;
+      }
+      i = k + 1;
+      start = base + i;
     }
   }
   return at;
@@ -388,11 +412,15 @@ uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
 uint8_t* put_screen_row(BlockWriter& out, uint8_t* at, uint16_t X, uint16_t Y, uint16_t AX,
                         uint16_t j) {
   const auto row = static_cast<int16_t>(Y + j);
+  uint8_t read[kChunkReach] = {};
   if (VGAOUT->Lines != nullptr) {
     const uint8_t* pixels = VGAOUT->Lines[row] + static_cast<int16_t>(X);
-    return put_row(out, at, AX, [pixels](uint32_t base, uint32_t) { return pixels + base; });
+    return put_row(out, at, AX, [&read, pixels, AX](uint32_t base, uint32_t n) {
+      if (base + kChunkReach <= AX) return pixels + base;  // the row itself reaches far enough
+      std::memcpy(read, pixels + base, n);
+      return static_cast<const uint8_t*>(read);
+    });
   }
-  uint8_t read[kChunk + 1];
   return put_row(out, at, AX, [&read, X, row](uint32_t base, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k) read[k] = GetByte(static_cast<int16_t>(X + base + k), row);
     return static_cast<const uint8_t*>(read);

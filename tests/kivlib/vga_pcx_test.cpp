@@ -147,6 +147,54 @@ TEST_F(PcxTest, SavePcxEncodesRuns) {
   }
 }
 
+// The encoding of one row by its rule, pixel by pixel: runs of equal pixels, at most 63 long; a
+// run of one pixel below 0xC0 as the pixel itself, any other as its count | 0xC0 and colour.
+Bytes encoded_by_rule(const uint8_t* row, size_t n) {
+  Bytes out;
+  for (size_t x = 0; x < n;) {
+    size_t length = 1;
+    while (x + length < n && length < 63 && row[x + length] == row[x]) ++length;
+    if (length == 1 && row[x] < 0xC0) {
+      out.push_back(row[x]);
+    } else {
+      out.push_back(static_cast<uint8_t>(0xC0 | length));
+      out.push_back(row[x]);
+    }
+    x += length;
+  }
+  return out;
+}
+
+TEST_F(PcxTest, SavePcxEncodesEveryRowByTheRule) {
+  // Rows of widths on both sides of 64 and 80 pixels, mixing stretches of distinct pixels, runs
+  // of every length up to 130, and colours on both sides of 0xC0.
+  std::mt19937 rng(5);
+  auto random_row = [&rng](size_t n) {
+    Bytes row;
+    while (row.size() < n) {
+      const auto colour = static_cast<uint8_t>(rng() % 2 == 0 ? rng() % 0xC0 : 0xB8 + rng() % 72);
+      const size_t length = rng() % 3 == 0 ? 1 + rng() % 130 : 1;
+      row.insert(row.end(), std::min(length, n - row.size()), colour);
+    }
+    return row;
+  };
+  TempDir dir;
+  const auto path = dir.file("rule.pcx");
+  for (uint16_t width : {1, 2, 15, 63, 64, 65, 79, 80, 81, 127, 128, 129, 200, 640}) {
+    SCOPED_TRACE(width);
+    Screen& s = memory_screen(width, 40);
+    Bytes expected;
+    for (uint16_t y = 0; y < 40; ++y) {
+      const Bytes row = random_row(width);
+      std::copy(row.begin(), row.end(), s.Lines[y]);
+      const Bytes encoded = encoded_by_rule(row.data(), row.size());
+      expected.insert(expected.end(), encoded.begin(), encoded.end());
+    }
+    ASSERT_EQ(SavePcx(path.c_str(), s, 0, 0, width, 40), -1);
+    EXPECT_EQ(data_of(read_file(path)), expected);
+  }
+}
+
 TEST_F(PcxTest, SavePcxReadsOnlyTheRectangleAndNeverJoinsRows) {
   Screen& s = memory_screen(8, 4);
   for (uint16_t y = 0; y < 4; ++y) std::memset(s.Lines[y], y + 1, 8);
