@@ -151,6 +151,30 @@ void ellipse_steps(int16_t rx, int16_t ry, Each each) {
   }
 }
 
+// Whether a filled shape's rows are plain stores on a row table, with no coordinate wrapping
+// round: then only the union of its spans shows, whatever their order.
+bool plain_fill(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
+  return PaintMode == _fmemPUT && rows_out() && rx >= 0 && ry >= 0 &&
+         std::abs(int32_t{cx}) + rx <= INT16_MAX && std::abs(int32_t{cy}) + ry <= INT16_MAX;
+}
+
+// Runs steps(each) and calls rows(x, y) only for the last of each group of consecutive steps on
+// the same y. Under plain stores that nothing reads in between, each step on a row is wider
+// than the one before, so only the last one's pixels stay.
+template <class Steps, class Rows>
+void widest_per_row(Steps steps, Rows rows) {
+  bool held = false;
+  int16_t hx = 0;
+  int16_t hy = 0;
+  steps([&](int16_t x, int16_t y) {
+    if (held && y != hy) rows(hx, hy);
+    hx = x;
+    hy = y;
+    held = true;
+  });
+  if (held) rows(hx, hy);
+}
+
 }  // namespace
 
 void HLine(int16_t X, int16_t Y, int16_t X1, uint8_t Color) {
@@ -226,16 +250,35 @@ void Circle(int16_t cx, int16_t cy, int16_t r, uint8_t Color) {
 }
 
 void FillCircle(int16_t cx, int16_t cy, int16_t r, uint8_t Color, int16_t CB) {
+  const bool plain = plain_fill(cx, cy, r, r);
   with_spans([&](auto span) {
     const auto row = [&](int32_t x, int32_t y, int32_t x1) {
       span(wrap16(x), wrap16(y), wrap16(x1), Color);
     };
-    circle_steps(r, [&](int16_t X, int16_t Y) {
+    const auto across = [&](int16_t X, int16_t Y) {
       row(cx - X, cy + Y, cx + X);
       row(cx - X, cy - Y, cx + X);
+    };
+    const auto along = [&](int16_t X, int16_t Y) {
       row(cx - Y, cy + X, cx + Y);
       row(cx - Y, cy - X, cx + Y);
-    });
+    };
+    if (!plain) {
+      circle_steps(r, [&](int16_t X, int16_t Y) {
+        across(X, Y);
+        along(X, Y);
+      });
+      return;
+    }
+    // Each step moves X on, so the rows cy +- X are new each time; the rows cy +- Y repeat.
+    widest_per_row(
+        [&](auto each) {
+          circle_steps(r, [&](int16_t X, int16_t Y) {
+            along(X, Y);
+            each(X, Y);
+          });
+        },
+        across);
   });
   if (CB > 0) Circle(cx, cy, r, static_cast<uint8_t>(CB));
 }
@@ -252,14 +295,8 @@ void Ellipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color) {
   });
 }
 
-// Whether the filled ellipse's rows are plain stores with no coordinate wrapping round.
-bool plain_ellipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
-  return PaintMode == _fmemPUT && rows_out() && rx >= 0 && ry >= 0 &&
-         std::abs(int32_t{cx}) + rx <= INT16_MAX && std::abs(int32_t{cy}) + ry <= INT16_MAX;
-}
-
 void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color, int16_t CB) {
-  const bool plain = plain_ellipse(cx, cy, rx, ry);
+  const bool plain = plain_fill(cx, cy, rx, ry);
   with_spans([&](auto span) {
     const auto rows = [&](int16_t x, int16_t y) {
       span(wrap16(cx - x), wrap16(cy + y), wrap16(cx + x), Color);
@@ -269,18 +306,7 @@ void FillEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry, uint8_t Color, 
       ellipse_steps(rx, ry, rows);
       return;
     }
-    // Plain stores that nothing reads in between: of the steps on one row, each wider than the
-    // one before, only the last one's pixels stay, so only it is written.
-    bool held = false;
-    int16_t hx = 0;
-    int16_t hy = 0;
-    ellipse_steps(rx, ry, [&](int16_t x, int16_t y) {
-      if (held && y != hy) rows(hx, hy);
-      hx = x;
-      hy = y;
-      held = true;
-    });
-    if (held) rows(hx, hy);
+    widest_per_row([&](auto each) { ellipse_steps(rx, ry, each); }, rows);
   });
   if (CB > 0) Ellipse(cx, cy, rx, ry, static_cast<uint8_t>(CB));
 }
