@@ -72,10 +72,33 @@ Spr& filled_slot(uint16_t N) {
   return *sprite;
 }
 
+// Copies n bytes between a sprite or block and a screen row, which never overlap. Rows of
+// sprites are short, and for up to 16 bytes two fixed-size moves that may overlap each other
+// cost less than the call to memcpy.
+void copy_row(uint8_t* to, const uint8_t* from, size_t n) {
+  auto pair = [to, from, n](auto word) {
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  };
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    pair(uint64_t{});
+  } else if (n >= 4) {
+    pair(uint32_t{});
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 // Copies n pixels of the output screen from (x, y) on, unclipped.
 void read_run(uint8_t* destination, int32_t x, int32_t y, int32_t n) {
   if (VGAOUT->Lines != nullptr) {
-    std::memcpy(destination, VGAOUT->Lines[y] + x, static_cast<size_t>(n));
+    copy_row(destination, VGAOUT->Lines[y] + x, static_cast<size_t>(n));
   } else {
     _fmemcpyFromVESA(destination, VesaOffset(wrap16(x), wrap16(y)), n);
   }
@@ -84,11 +107,12 @@ void read_run(uint8_t* destination, int32_t x, int32_t y, int32_t n) {
 // As read_run, but pixels off the screen are stored as 0 instead of being read from memory
 // the screen does not own.
 void read_on_screen(uint8_t* destination, int32_t x, int32_t y, int32_t n) {
-  std::memset(destination, 0, static_cast<size_t>(n));
-  if (y < 0 || y >= VGAOUT->AY) return;
-  const int32_t from = std::max(x, int32_t{0});
-  const int32_t to = std::min(x + n, int32_t{VGAOUT->AX});
+  const bool row_on = y >= 0 && y < VGAOUT->AY;
+  const int32_t from = row_on ? std::min(std::max(x, int32_t{0}), x + n) : x + n;
+  const int32_t to = row_on ? std::max(from, std::min(x + n, int32_t{VGAOUT->AX})) : x + n;
+  if (from > x) std::memset(destination, 0, static_cast<size_t>(from - x));
   if (from < to) read_run(destination + (from - x), from, y, to - from);
+  if (to < x + n) std::memset(destination + (to - x), 0, static_cast<size_t>(x + n - to));
 }
 
 // Calls draw(write), where write(x, y, source, n) copies n pixels to (x, y) of the output
@@ -99,7 +123,7 @@ template <typename Draw>
 void with_writer(Draw draw) {
   if (ScreenLines* lines = VGAOUT->Lines; lines != nullptr) {
     draw([lines](int32_t x, int32_t y, const uint8_t* source, int32_t n) {
-      std::memcpy(lines[y] + x, source, static_cast<size_t>(n));
+      copy_row(lines[y] + x, source, static_cast<size_t>(n));
     });
   } else {
     draw([](int32_t x, int32_t y, const uint8_t* source, int32_t n) {

@@ -682,18 +682,24 @@ class SpriteDrawMemoryTest : public SpriteDrawBase {
 TEST_F(SpriteDrawMemoryTest, GetBlockOffTheScreenReadsZero) {
   Screen& s = memory_screen(40, 30);
   fill_pattern();
-  Spr* block = ReserveBlock(5, 4);
-  ASSERT_NE(block, nullptr);
-  GetBlock(block, -2, 28);
-  const uint8_t* stored = reinterpret_cast<uint8_t*>(block) + 13;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 5; ++c) {
-      const int x = -2 + c, y = 28 + r;
-      const bool on_screen = x >= 0 && y < s.AY;
-      EXPECT_EQ(stored[r * 5 + c], on_screen ? pattern(x, y) : 0) << x << "," << y;
+  // Across the left and bottom edges, the top and right ones, and wholly off each side.
+  const std::pair<int16_t, int16_t> corners[] = {{-2, 28}, {37, -2},  {-100, 5},
+                                                 {100, 5}, {10, -50}, {10, 60}};
+  for (const auto& [bx, by] : corners) {
+    SCOPED_TRACE(testing::Message() << bx << "," << by);
+    Spr* block = ReserveBlock(5, 4);
+    ASSERT_NE(block, nullptr);
+    GetBlock(block, bx, by);
+    const uint8_t* stored = reinterpret_cast<uint8_t*>(block) + 13;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 5; ++c) {
+        const int x = bx + c, y = by + r;
+        const bool on_screen = x >= 0 && x < s.AX && y >= 0 && y < s.AY;
+        EXPECT_EQ(stored[r * 5 + c], on_screen ? pattern(x, y) : 0) << x << "," << y;
+      }
     }
+    std::free(block);
   }
-  std::free(block);
 }
 
 TEST_F(SpriteDrawMemoryTest, ShapeCopyTakesThePixelsOfAnotherScreen) {
