@@ -2,14 +2,14 @@
 """Prints the comparison table from the files that compare.sh collected.
 
 Each round left ours-N.json (Google Benchmark), allegro-N.tsv and pillow-N.tsv in the folder
-given; every figure is the median over the rounds. Ratio: ours / the reference; lower is
-better, and a row passes when the ratio is at most its target.
+given; every figure is the best (lowest) over the rounds, for ours and the peers alike: on a
+machine shared with other jobs, noise only ever adds time. Ratio: ours / the reference; lower
+is better, and a row passes when the ratio is at most its target.
   compare.py FOLDER
 """
 import glob
 import json
 import os
-import statistics
 import sys
 
 # Operation, our benchmark, the reference ("allegro:NAME", "pillow:NAME", "best:NAME" for the
@@ -44,8 +44,8 @@ ROWS = [
 ]
 
 
-def median_by_name(samples):
-    return {name: statistics.median(values) for name, values in samples.items()}
+def best_by_name(samples):
+    return {name: min(values) for name, values in samples.items()}
 
 
 def read_ours(folder):
@@ -58,7 +58,7 @@ def read_ours(folder):
                 factor = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
                 name = b["name"].removeprefix("BM_")
                 samples.setdefault(name, []).append(b["real_time"] * factor)
-    return median_by_name(samples)
+    return best_by_name(samples)
 
 
 def read_peer(folder, peer):
@@ -68,7 +68,7 @@ def read_peer(folder, peer):
             for line in f:
                 name, ns = line.rstrip("\n").split("\t")
                 samples.setdefault(name, []).append(float(ns))
-    return median_by_name(samples)
+    return best_by_name(samples)
 
 
 def show(ns):

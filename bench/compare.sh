@@ -1,12 +1,12 @@
 #!/bin/sh
 # Ours beside the peers, in one go: builds the benchmarks in Release, then runs ours, the
-# Allegro 4 peer and the Pillow peer by turns for ROUNDS rounds (default 3) on the same inputs,
-# and prints the table of medians (bench/compare.py) with the machine and the date.
+# Allegro 4 peer and the Pillow peer by turns for ROUNDS rounds (default 5) on the same inputs,
+# and prints the table of the best round of each (bench/compare.py) with the machine and the date.
 #   bench/compare.sh [BUILD_DIR]          environment: ROUNDS, MIN_TIME (seconds, default 0.3)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/bench-release}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 min_time=${MIN_TIME:-0.3}
 python=/usr/bin/python3  # the Debian python, which has Pillow
 cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVLIB_BUILD_BENCH=ON \
@@ -26,6 +26,6 @@ for round in $(seq "$rounds"); do
   "$python" "$here/peers/pillow_peer.py" --min-time "$min_time" >"$work/pillow-$round.tsv"
 done
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs;" \
-  "$(date -u '+%Y-%m-%d %H:%M UTC'); $rounds rounds, medians of real time."
+  "$(date -u '+%Y-%m-%d %H:%M UTC'); $rounds rounds, best round of real time."
 echo
 "$python" "$here/compare.py" "$work"

@@ -28,6 +28,7 @@
 #include <new>
 #include <type_traits>
 
+#include "detail/byte_masks.h"
 #include "kivlib/paletas.h"
 #include "kivlib/pixels.h"
 #include "kivlib/shapes.h"
@@ -44,20 +45,6 @@ constexpr uint32_t kChunk = 64;  // bytes or pixels that one 64-bit mask covers
 constexpr long kHeaderSize = static_cast<long>(detail::kPcxHeaderSize);
 constexpr long kPaletteSize = static_cast<long>(detail::kPcxPaletteSize);
 
-// Bytes p[0..8) as a number, byte k in bits 8k to 8k + 7, whatever the host's byte order.
-uint64_t load_bytes8(const uint8_t* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// Bit k (k < 8) of the result is bit 8k of `spread`, whose other bits are clear.
-uint64_t gather8(uint64_t spread) {
-  constexpr uint64_t kGather = 0x0102040810204080;  // moves bit 8k to bit 56 + k
-  return spread * kGather >> 56;
-}
-
 // Pixels that decoding a row may store past its end: a run from the row's last pixel is stored
 // whole, and runs and words of literals are stored at a fixed length.
 constexpr uint32_t kRowSlack = 64;
@@ -71,17 +58,6 @@ bool rows_can_be_copied(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY)
   }
   return Width > 0 && int32_t{PX} + Width + kLongestRun <= INT16_MAX &&
          int32_t{PY} + Heigth <= INT16_MAX + 1;
-}
-
-// Bit k set where p[k] (k < 64) has its top two bits set: a count byte, unless it is a colour.
-uint64_t count_flags(const uint8_t* p) {
-  constexpr uint64_t kTopBits = 0x8080808080808080;
-  uint64_t flags = 0;
-  for (int w = 0; w < 8; ++w) {
-    const uint64_t word = load_bytes8(p + 8 * w);
-    flags |= gather8((word & word << 1 & kTopBits) >> 7) << (8 * w);
-  }
-  return flags;
 }
 
 constexpr uint32_t kLiterals = 16;  // literals stored at once
@@ -100,7 +76,7 @@ uint32_t decode_chunks(const uint8_t*& in, const uint8_t* end, uint8_t* row, uin
   const uint8_t* chunk = in;
   uint32_t pos = 0;  // in the chunk; past its end after a count in its last byte
   for (; end - chunk >= kChunkReach; chunk += kChunk, pos -= kChunk) {
-    const uint64_t flags = count_flags(chunk);
+    const uint64_t flags = detail::top_two_bits(chunk);  // count bytes, unless colours
     while (pos < kChunk) {
       const uint32_t k = static_cast<uint32_t>(std::countr_zero(flags & ~uint64_t{0} << pos));
       const uint32_t literals = std::min(k - pos, kLiterals);
@@ -342,24 +318,13 @@ uint8_t* put_pieces(BlockWriter& out, uint8_t* at, uint32_t& length, uint8_t v) 
   return out.room(at, kChunkRoom);
 }
 
-// Bit k (k < 8) set where p[k] differs from p[k + 1], eight pixels in a few operations.
-uint64_t differences8(const uint8_t* p) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  const uint64_t x = load_bytes8(p) ^ load_bytes8(p + 1);
-  return gather8((((x & kLow7) + kLow7) | x) >> 7 & kOnes);
-}
-
 // Bit k set where pixel k of the chunk p[0..n) ends a run: the next differs, or, when `last`,
-// the row ends. p[n] is read only when the row goes on.
+// the row ends. p[0..64] are readable; what lies past the row is left out.
 uint64_t run_ends(const uint8_t* p, uint32_t n, bool last) {
-  const uint32_t readable = last ? n : n + 1;
-  uint64_t ends = 0;
-  uint32_t k = 0;
-  for (; k + 9 <= readable; k += 8) ends |= differences8(p + k) << k;
-  for (; k + 1 < readable; ++k) ends |= uint64_t{p[k] != p[k + 1]} << k;
-  if (last) ends |= uint64_t{1} << (n - 1);
-  return ends;
+  const uint32_t compared = last ? n - 1 : n;  // pixels whose next one is in the row
+  const uint64_t in_row = compared == kChunk ? ~uint64_t{0} : (uint64_t{1} << compared) - 1;
+  const uint64_t ends = detail::differences(p) & in_row;
+  return last ? ends | uint64_t{1} << (n - 1) : ends;
 }
 
 // Stores a row of AX pixels in runs, never joined to the next row. chunk(base, n) gives pixels
@@ -375,7 +340,7 @@ uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
     const uint8_t* p = chunk(base, last ? n : n + 1);
     const uint64_t ends = run_ends(p, n, last);
     if (ends == 0) continue;  // the run under way goes on through the chunk
-    const uint64_t lone = ends & (ends << 1 | uint64_t{start == base}) & ~count_flags(p);
+    const uint64_t lone = ends & (ends << 1 | uint64_t{start == base}) & ~detail::top_two_bits(p);
     at = out.room(at, kChunkRoom);
     uint32_t i = 0;  // the chunk's first pixel not yet stored
     for (;;) {
