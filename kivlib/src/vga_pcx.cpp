@@ -345,14 +345,15 @@ uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
     uint32_t i = 0;  // the chunk's first pixel not yet stored
     for (;;) {
       // A stretch of lone literals, perhaps empty, then the run that ends next, if any.
-      const uint32_t m = i < kChunk ? static_cast<uint32_t>(std::countr_one(lone >> i)) : 0;
-      for (uint32_t j = 0; j < std::max(m, 1u); j += kLiterals) {
+      const auto m = static_cast<uint32_t>(std::countr_one(lone >> i));
+      for (uint32_t j = 0; j == 0 || j < m; j += kLiterals) {
         std::memcpy(at + j, p + i + j, kLiterals);
       }
       at += m;
       i += m;
       start += m;
-      const uint64_t rest = i < kChunk ? ends >> i : 0;
+      if (i == kChunk) break;
+      const uint64_t rest = ends >> i;
       if (rest == 0) break;
       const uint32_t k = i + static_cast<uint32_t>(std::countr_zero(rest));
       uint32_t length = base + k + 1 - start;
@@ -367,6 +368,7 @@ uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
       }
       i = k + 1;
       start = base + i;
+      if (i == kChunk) break;
     }
   }
   return at;
