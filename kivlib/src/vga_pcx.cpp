@@ -260,17 +260,20 @@ int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX
   return -1;
 }
 
-// Collects the file's bytes and writes them a block at a time: each write to the file system
-// costs tens of microseconds, so the block is large, with a small one in reserve for when memory
-// is short. Writers store from a position `at` in the block and hand back the new end, so that
-// the position stays in a register rather than in a member each store may alias.
+// Collects the file's bytes, header to palette, and writes them a block at a time: each write to
+// the file system costs tens of microseconds, so the block is large, with a small one in reserve
+// for when memory is short, and the stream is unbuffered, since its own buffer would split each
+// block in more writes. Writers store from a position `at` in the block and hand back the new
+// end, so that the position stays in a register rather than in a member each store may alias.
 class BlockWriter {
  public:
   explicit BlockWriter(std::FILE* f)
       : f_(f),
         large_(new (std::nothrow) uint8_t[kLarge]),
         block_(large_ ? large_.get() : small_),
-        end_(block_ + (large_ ? kLarge : sizeof small_)) {}
+        end_(block_ + (large_ ? kLarge : sizeof small_)) {
+    std::setvbuf(f_, nullptr, _IONBF, 0);
+  }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
@@ -459,12 +462,12 @@ int16_t SavePcx(const char* Name, Screen& SCR, uint16_t X, uint16_t Y, uint16_t 
   KeepOutput AuxScr;
   std::FILE* f = std::fopen(Name, "wb");
   if (f == nullptr) return 0;
-  uint8_t bytes[detail::kPcxHeaderSize];
-  detail::EncodePcxHeader(saved_header(AX, AY), bytes);
-  std::fwrite(bytes, 1, sizeof bytes, f);
+  const PcxHeader Head = saved_header(AX, AY);
   SetOut(SCR);
   BlockWriter out(f);
   uint8_t* at = out.start();
+  detail::EncodePcxHeader(Head, at);
+  at += detail::kPcxHeaderSize;
   for (uint16_t j = 0; j < AY; ++j) at = put_screen_row(out, at, X, Y, AX, j);
   out.flush(put_palette(out, at));
   std::fclose(f);
