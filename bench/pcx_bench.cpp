@@ -57,4 +57,15 @@ void BM_SavePcx(benchmark::State& state, const char* picture) {
 BENCHMARK_CAPTURE(BM_SavePcx, photo, "photo.pcx");
 BENCHMARK_CAPTURE(BM_SavePcx, menu, "menu.pcx");
 
+// The same save to /dev/null: the encoding alone, without the file system's part.
+void BM_SavePcxEncoding(benchmark::State& state, const char* picture) {
+  bench::Surface surface(Kind::Memory);
+  if (!LoadChecked(state, picture, surface)) return;
+  for (auto _ : state) {
+    kivlib::SavePcx("/dev/null", surface.screen(), 0, 0, 640, 480);
+  }
+}
+BENCHMARK_CAPTURE(BM_SavePcxEncoding, photo, "photo.pcx");
+BENCHMARK_CAPTURE(BM_SavePcxEncoding, menu, "menu.pcx");
+
 }  // namespace
