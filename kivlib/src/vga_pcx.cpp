@@ -46,7 +46,7 @@ constexpr long kHeaderSize = static_cast<long>(detail::kPcxHeaderSize);
 constexpr long kPaletteSize = static_cast<long>(detail::kPcxPaletteSize);
 
 // Pixels that decoding a row may store past its end: a run from the row's last pixel is stored
-// whole, and runs and words of literals are stored at a fixed length.
+// whole, and literals and runs are stored in fixed lengths of up to this many.
 constexpr uint32_t kRowSlack = 64;
 
 // Whether rows may be decoded whole and copied to the output screen: under the G_PUT routines
