@@ -2,10 +2,14 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#ifdef KIVLIB_HAVE_XLIB
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -27,6 +31,25 @@ int64_t host_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+#ifdef KIVLIB_HAVE_XLIB
+// Xlib calls this when the connection to the X server breaks, and ends the program itself if
+// it returns. The window can no longer be torn down then: SDL would wait forever for the
+// server's replies, spinning a core. So the program ends here, with its output flushed.
+int display_lost(Display*) {
+  std::fputs("the connection to the display was lost\n", stderr);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+#endif
+
+// Ends the program at once if the display goes away; only the X11 video driver needs it.
+void end_when_the_display_is_lost() {
+#ifdef KIVLIB_HAVE_XLIB
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(display_lost);
+#endif
 }
 
 uint8_t button_bit(uint8_t sdl_button) {
@@ -123,6 +146,7 @@ bool SdlBackend::create(std::string& error) {
     return false;
   }
   video_ready_ = true;
+  end_when_the_display_is_lost();
   // A fullscreen window starts as large as the screen: without a window manager to grant the
   // fullscreen request, the window would keep its first size while SDL draws for the screen's.
   SDL_Rect size{0, 0, kBlankWidth, kBlankHeight};
