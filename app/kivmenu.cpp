@@ -64,7 +64,8 @@ void usage(FILE* out) {
       "in the current folder; while recording, the script takes a snapshot of that name there.\n"
       "\n"
       "Exit status: 0 after the exit zone, 1 when start-up failed (no display: the menu\n"
-      "prints \"No se ha podido inicializar\"), 2 for bad options, 3 when the script ended.\n",
+      "prints \"No se ha podido inicializar\") or the display went away, 2 for bad options,\n"
+      "3 when the script ended.\n",
       out);
 }
 
