@@ -356,6 +356,21 @@ const ClipCase kClipCases[] = {
     {"far positive", {0, 0, 639, 479}, 32000, 32000},
 };
 
+TEST_P(SpriteDrawTest, SegmentsOfEveryLengthArePutWhole) {
+  // Row r holds one run of r + 1 pixels, each its own colour, from a column that moves on.
+  Image img;
+  for (int r = 0; r < 24; ++r) {
+    std::string row(32, '.');
+    for (int c = 0; c <= r; ++c) row[(r % 5) + c] = static_cast<char>('A' + (r + c) % 50);
+    img.push_back(row);
+  }
+  capture(1, img, 10, 10);
+  fill(0x11);
+  const auto expected = with_image(pixels(), img, 300, 200, kWhole);
+  PutSprite(1, 300, 200);
+  EXPECT_EQ(first_difference(expected), "");
+}
+
 TEST_P(SpriteDrawTest, DrawingIsCutToTheClipRectangle) {
   capture(1, kImage, kBankX, kBankY);
   // Plain, through the effect entry with no effect, and slanted by 0 (never the fast path):
