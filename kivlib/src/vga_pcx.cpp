@@ -104,23 +104,69 @@ uint32_t decode_chunks(const uint8_t*& in, const uint8_t* end, uint8_t* row, uin
   return x;
 }
 
-// Decodes one item into `row` at column x; a count byte that ends the block is kept for the
-// next.
-uint32_t decode_item(const uint8_t*& in, const uint8_t* end, uint8_t* row, uint32_t x,
-                     bool& pending, uint8_t& count) {
-  const uint8_t b = *in++;
-  if (b < kRunFlags) {
-    row[x] = b;
-    return x + 1;
+// Where the decoder puts what it finds when it draws through the write mode: each literal by
+// PixelModeClip, each run by HLine. Its column and row are the picture's.
+struct PixelSink {
+  int16_t px;
+  int16_t py;
+
+  uint16_t many(const uint8_t*&, const uint8_t*, uint16_t x) const { return x; }
+  void literal(uint16_t x, uint16_t y, uint8_t b) const {
+    PixelModeClip(static_cast<int16_t>(px + x), static_cast<int16_t>(py + y), b);
   }
-  if (in == end) {
-    pending = true;
-    count = b & kRunCount;
-    return x;
+  void run(uint16_t x, uint16_t y, uint8_t count, uint8_t Valor) const {
+    // A count of 0 has consumed its colour and paints nothing.
+    if (count == 0) return;
+    const auto X = static_cast<int16_t>(px + x);
+    HLine(X, static_cast<int16_t>(py + y), static_cast<int16_t>(X + count - 1), Valor);
   }
-  std::memset(row + x, *in++, b & kRunCount);
-  return x + (b & kRunCount);
-}
+  void row_done(uint16_t, uint16_t) const {}
+  void block_done(uint16_t, uint16_t) const {}
+};
+
+// Where the decoder puts what it finds when whole rows are copied: into the row buffer, whose
+// pixels from `stored` on are stored when the row is complete or the block ends.
+struct RowSink {
+  uint8_t* row;
+  uint16_t width;
+  int16_t px;
+  int16_t py;
+  uint32_t& stored;
+
+  uint16_t many(const uint8_t*& in, const uint8_t* end, uint16_t x) const {
+    return static_cast<uint16_t>(decode_chunks(in, end, row, x, width));
+  }
+  void literal(uint16_t x, uint16_t, uint8_t b) const { row[x] = b; }
+  void run(uint16_t x, uint16_t, uint8_t count, uint8_t Valor) const {
+    std::memset(row + x, Valor, count);
+  }
+  void row_done(uint16_t y, uint16_t x) const {
+    store(y, x);
+    stored = 0;
+  }
+  void block_done(uint16_t y, uint16_t x) const {
+    store(y, x);
+    stored = x;
+  }
+
+  // Row indexes stored..x-1 of row y, as far as they lie in the clip rectangle.
+  void store(uint16_t y, uint16_t x) const {
+    const Screen& out = *VGAOUT;
+    const int32_t Y = int32_t{py} + y;
+    if (Y < out.ClipY || Y > out.ClipY1) return;
+    const int32_t first = std::max(static_cast<int32_t>(stored), out.ClipX - px);
+    const int32_t last = std::min(int32_t{x}, out.ClipX1 - px + 1);
+    if (first >= last) return;
+    const auto X = static_cast<int16_t>(px + first);
+    const auto count = static_cast<size_t>(last - first);
+    if (out.Lines != nullptr) {
+      std::memcpy(out.Lines[Y] + X, row + first, count);
+    } else {
+      _fmemcpyVESA(VesaOffset(X, static_cast<int16_t>(Y)), row + first,
+                   static_cast<int32_t>(count));
+    }
+  }
+};
 
 // Calls `visit(offset, field)` for every header field in file order.
 template <typename Header, typename Visit>
@@ -512,103 +558,57 @@ PcxRaster::PcxRaster(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY)
 
 void PcxRaster::Feed(const uint8_t* block, size_t size) {
   if (row_) {
-    FeedRows(block, size);
+    RowSink rows{row_.get(), width_, px_, py_, stored_};
+    Decode(block, size, rows);
   } else {
-    FeedPixels(block, size);
+    PixelSink pixels{px_, py_};
+    Decode(block, size, pixels);
   }
 }
 
-void PcxRaster::FeedRows(const uint8_t* block, size_t size) {
+// The loop keeps its position in locals: the sink's stores may alias any member, which would
+// otherwise be read back after each one.
+template <class Sink>
+void PcxRaster::Decode(const uint8_t* block, size_t size, Sink& sink) {
   const uint8_t* in = block;
-  const uint8_t* const end = block + size;
-  uint8_t* const row = row_.get();
-  const uint32_t width = width_;
-  uint32_t x = x_;
-  auto end_row_if_full = [&] {
-    if (x < width) return;
-    StoreRow(stored_, x);
-    stored_ = 0;
-    x = 0;
-    ++y_;
-  };
-  if (LastCounter && in != end && y_ < heigth_) {
-    LastCounter = false;
-    std::memset(row + x, *in++, CounterValue);
-    x += CounterValue;
-    end_row_if_full();
-  }
-  while (in != end && y_ < heigth_) {
-    x = decode_chunks(in, end, row, x, width);
-    if (x < width && in != end) x = decode_item(in, end, row, x, LastCounter, CounterValue);
-    end_row_if_full();
-  }
-  StoreRow(stored_, x);
-  stored_ = x;
-  x_ = static_cast<uint16_t>(x);
-}
-
-// Row indexes from..to-1 of the decoded row, as far as they lie in the clip rectangle.
-void PcxRaster::StoreRow(uint32_t from, uint32_t to) const {
-  const Screen& out = *VGAOUT;
-  const int32_t Y = int32_t{py_} + y_;
-  if (Y < out.ClipY || Y > out.ClipY1) return;
-  const int32_t first = std::max(static_cast<int32_t>(from), out.ClipX - px_);
-  const int32_t last = std::min(static_cast<int32_t>(to), out.ClipX1 - px_ + 1);
-  if (first >= last) return;
-  const uint8_t* pixels = row_.get() + first;
-  const auto X = static_cast<int16_t>(px_ + first);
-  const auto count = static_cast<size_t>(last - first);
-  if (out.Lines != nullptr) {
-    std::memcpy(out.Lines[Y] + X, pixels, count);
-  } else {
-    _fmemcpyVESA(VesaOffset(X, static_cast<int16_t>(Y)), pixels, static_cast<int32_t>(count));
-  }
-}
-
-// The loop keeps its position and the picture's placement in locals: the pixel stores may
-// alias any member, which would otherwise be read back after each one.
-void PcxRaster::FeedPixels(const uint8_t* block, size_t size) {
-  const uint8_t* Buffer = block;
   const uint8_t* const end = block + size;
   const uint16_t width = width_;
   const uint16_t heigth = heigth_;
-  const int16_t px = px_;
-  const int16_t py = py_;
   uint16_t x = x_;
   uint16_t y = y_;
-  // Ends the row once its column reaches or passes the width.
-  auto end_row_if_full = [&] {
-    if (x >= width) {
-      x = 0;
-      ++y;
-    }
-  };
-  auto paint_run = [&](uint8_t count, uint8_t Valor) {
-    // A count of 0 has consumed its colour and paints nothing.
-    if (count > 0) {
-      const auto X = static_cast<int16_t>(px + x);
-      HLine(X, static_cast<int16_t>(py + y), static_cast<int16_t>(X + count - 1), Valor);
-    }
+  auto run = [&](uint8_t count, uint8_t Valor) {
+    sink.run(x, y, count, Valor);
     x = static_cast<uint16_t>(x + count);
   };
-  if (LastCounter && Buffer != end && y < heigth) {
+  // Ends the row once its column reaches or passes the width.
+  auto end_row_if_full = [&] {
+    if (x < width) return;
+    sink.row_done(y, x);
+    x = 0;
+    ++y;
+  };
+  if (LastCounter && in != end && y < heigth) {
     LastCounter = false;
-    paint_run(CounterValue, *Buffer++);
+    run(CounterValue, *in++);
     end_row_if_full();
   }
-  while (Buffer != end && y < heigth) {
-    const uint8_t b = *Buffer++;
-    if (b < kRunFlags) {
-      PixelModeClip(static_cast<int16_t>(px + x), static_cast<int16_t>(py + y), b);
-      ++x;
-    } else if (Buffer != end) {
-      paint_run(b & kRunCount, *Buffer++);
-    } else {
-      LastCounter = true;
-      CounterValue = b & kRunCount;
+  while (in != end && y < heigth) {
+    x = sink.many(in, end, x);
+    if (x < width && in != end) {
+      const uint8_t b = *in++;
+      if (b < kRunFlags) {
+        sink.literal(x, y, b);
+        ++x;
+      } else if (in != end) {
+        run(b & kRunCount, *in++);
+      } else {
+        LastCounter = true;
+        CounterValue = b & kRunCount;
+      }
     }
     end_row_if_full();
   }
+  sink.block_done(y, x);
   x_ = x;
   y_ = y;
 }

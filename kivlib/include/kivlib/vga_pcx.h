@@ -72,9 +72,9 @@ class PcxRaster {
   bool Done() const { return y_ >= heigth_; }
 
  private:
-  void FeedPixels(const uint8_t* block, size_t size);
-  void FeedRows(const uint8_t* block, size_t size);
-  void StoreRow(uint32_t from, uint32_t to) const;
+  // The items of one block, handed to `sink`: one by one, or many at once where it can.
+  template <class Sink>
+  void Decode(const uint8_t* block, size_t size, Sink& sink);
 
   uint16_t width_;
   uint16_t heigth_;
