@@ -24,6 +24,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
+#include "support/screen_pixels.h"
 
 namespace kivfuzz {
 
@@ -132,8 +133,7 @@ inline const Bytes& pixels_of(const kivlib::Screen& s, Bytes& into) {
     into.assign(memory.begin(), memory.end());
     return into;
   }
-  into.clear();
-  for (int y = 0; y < s.AY; ++y) into.insert(into.end(), s.Lines[y], s.Lines[y] + s.AX);
+  kivtest::rows_into(s, into);
   return into;
 }
 

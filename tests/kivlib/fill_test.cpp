@@ -13,6 +13,7 @@
 
 #include "support/allocation_hooks.h"
 #include "support/machine_fixture.h"
+#include "support/screen_pixels.h"
 
 namespace {
 
@@ -51,17 +52,11 @@ std::string Picture(const Screen& s) {
   return Join(art);
 }
 
-std::vector<uint8_t> Pixels(const Screen& s) {
-  std::vector<uint8_t> pixels;
-  for (uint16_t y = 0; y < s.AY; ++y) pixels.insert(pixels.end(), s.Lines[y], s.Lines[y] + s.AX);
-  return pixels;
-}
-
 // What a 4-connected fill from (X, Y) within the clip rectangle must leave, worked out by a
 // breadth-first walk over a copy: every pixel of the seed's area becomes write(Col).
 std::vector<uint8_t> Reference(const Screen& s, int16_t X, int16_t Y, uint8_t C,
                                const std::function<uint8_t(uint8_t)>& write) {
-  std::vector<uint8_t> pixels = Pixels(s);
+  std::vector<uint8_t> pixels = kivtest::rows_of(s);
   auto inside = [&s](int x, int y) {
     return s.ClipX <= x && x <= s.ClipX1 && s.ClipY <= y && y <= s.ClipY1;
   };
@@ -283,7 +278,7 @@ TEST_F(FillTest, PaintMatchesA4ConnectedWalkOnRandomMazes) {
           Reference(s, x, y, c, [&](uint8_t col) { return mode.write(col, c); });
       SetWriteMode(mode.mode);
       Paint(x, y, c);
-      ASSERT_EQ(Pixels(s), expected);
+      ASSERT_EQ(kivtest::rows_of(s), expected);
     }
   }
 }
@@ -311,7 +306,7 @@ TEST_F(FillTest, PaintWithoutMemoryStopsAndKeepsWhatItDrew) {
   Screen& s = memory_screen(23, 17);
   Scatter(s, state);
   s.Lines[8][11] = 0;
-  const std::vector<uint8_t> before = Pixels(s);
+  const std::vector<uint8_t> before = kivtest::rows_of(s);
   const std::vector<uint8_t> full = Reference(s, 11, 8, 5, [](uint8_t) { return uint8_t{5}; });
   bool some_partial = false;
   for (int granted = 0; granted < 200; ++granted) {
@@ -322,7 +317,7 @@ TEST_F(FillTest, PaintWithoutMemoryStopsAndKeepsWhatItDrew) {
     Paint(11, 8, 5);
     kivtest::alloc::nothrow_left = -1;
     EXPECT_LE(kivtest::alloc::refused, 1);  // the first refusal ends the fill
-    const std::vector<uint8_t> after = Pixels(s);
+    const std::vector<uint8_t> after = kivtest::rows_of(s);
     for (size_t i = 0; i < after.size(); ++i) {
       ASSERT_TRUE(after[i] == before[i] || after[i] == full[i]) << "pixel " << i;
     }
@@ -331,7 +326,7 @@ TEST_F(FillTest, PaintWithoutMemoryStopsAndKeepsWhatItDrew) {
   EXPECT_TRUE(some_partial);
   for (uint16_t y = 0; y < s.AY; ++y) std::copy_n(&before[y * s.AX], s.AX, s.Lines[y]);
   Paint(11, 8, 5);
-  EXPECT_EQ(Pixels(s), full);
+  EXPECT_EQ(kivtest::rows_of(s), full);
 }
 
 // ---- AreaFill ----
@@ -488,7 +483,7 @@ TEST_F(FillTest, FillsOnTheBankedDisplayMatchAMemoryScreen) {
   draw();
   std::vector<uint8_t> banked(640 * 480);
   for (uint32_t off = 0; off < banked.size(); ++off) banked[off] = vram(off);
-  EXPECT_EQ(banked, Pixels(memory));
+  EXPECT_EQ(banked, kivtest::rows_of(memory));
 }
 
 }  // namespace

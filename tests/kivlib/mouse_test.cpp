@@ -17,10 +17,7 @@ class MouseTest : public kivtest::MachineTest {
   }
   // The interrupt-33h calls traced since the last look.
   std::vector<TraceEvent> mouse_calls() {
-    std::vector<TraceEvent> calls;
-    for (const TraceEvent& event : m->trace()) {
-      if (event.kind == TraceEvent::Kind::Int33) calls.push_back(event);
-    }
+    std::vector<TraceEvent> calls = traced(TraceEvent::Kind::Int33);
     m->trace().clear();
     return calls;
   }

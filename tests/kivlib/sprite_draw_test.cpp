@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/screen_pixels.h"
 
 namespace {
 
@@ -156,10 +157,7 @@ class SpriteDrawBase : public kivtest::MachineTest {
       const auto& memory = m->card().memory();
       return {memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(n)};
     }
-    std::vector<uint8_t> all;
-    for (int y = 0; y < out().AY; ++y)
-      all.insert(all.end(), out().Lines[y], out().Lines[y] + out().AX);
-    return all;
+    return kivtest::rows_of(out());
   }
 
   uint8_t& at(std::vector<uint8_t>& screen, int x, int y) {

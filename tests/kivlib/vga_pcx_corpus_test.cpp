@@ -5,12 +5,14 @@
 #include "fixtures/pcx/pcx_files.h"
 #include "kivlib/vga_pcx.h"
 #include "support/machine_fixture.h"
+#include "support/screen_pixels.h"
 
 namespace {
 
 using namespace kivlib;
 using namespace pcxtest;
 using kivtest::MachineTest;
+using kivtest::rows_of;
 
 using PcxCorpusTest = MachineTest;
 
@@ -75,7 +77,7 @@ TEST_F(PcxCorpusTest, FilesOfOtherProgramsLoadOnMemoryScreens) {
     set_rgb256(Palette8{});
     Screen& s = memory_screen(f.width, f.height);
     ASSERT_EQ(LoadPcx(fixture(stem + ".pcx").c_str(), s, 0, 0), -1);
-    EXPECT_EQ(pixels(s), read_file(expected_pixels(stem)));
+    EXPECT_EQ(rows_of(s), read_file(expected_pixels(stem)));
     EXPECT_EQ(rgb256(), six_bit(read_file(fixture(stem + ".pal"))));
   }
 }
@@ -108,7 +110,7 @@ TEST_F(PcxCorpusTest, OddCraftedFilesLoad) {
     set_rgb256(Palette8{});
     Screen& s = memory_screen(f.width, f.height);
     ASSERT_EQ(LoadPcx(fixture(stem + ".pcx").c_str(), s, 0, 0), -1);
-    EXPECT_EQ(pixels(s), want);
+    EXPECT_EQ(rows_of(s), want);
     EXPECT_EQ(rgb256(), crafted_palette());
   }
 }
@@ -131,7 +133,7 @@ TEST_F(PcxCorpusTest, DamagedCraftedFilesFail) {
     EXPECT_EQ(rgb256(), before);
     EXPECT_EQ(GetOut(), &s);
     if (draws_nothing) {
-      EXPECT_EQ(pixels(s), Bytes(24, 0));
+      EXPECT_EQ(rows_of(s), Bytes(24, 0));
       EXPECT_EQ(vesa_window(m->card().memory(), 0, 0, 8, 3), Bytes(24, 0));
     }
   }
@@ -183,7 +185,7 @@ TEST_F(PillowReadsOurFiles, FromAMemoryScreen) {
     Screen& s = memory_screen(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) s.Lines[y][x] = pattern(x, y);
-    expect_pillow_reads(s, 0, 0, w, h, pixels(s));
+    expect_pillow_reads(s, 0, 0, w, h, rows_of(s));
   }
 }
 

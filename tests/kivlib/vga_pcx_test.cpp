@@ -10,12 +10,14 @@
 
 #include "fixtures/pcx/pcx_files.h"
 #include "support/machine_fixture.h"
+#include "support/screen_pixels.h"
 
 namespace {
 
 using namespace kivlib;
 using namespace pcxtest;
 using kivtest::MachineTest;
+using kivtest::rows_of;
 
 using PcxTest = MachineTest;
 
@@ -295,7 +297,7 @@ TEST_F(PcxTest, SavedPicturesLoadBackOnMemoryScreens) {
   Screen& to = memory_screen(37, 11);
   Screen& other = memory_screen(1, 1);
   ASSERT_EQ(LoadPcx(path.c_str(), to, 0, 0), -1);
-  EXPECT_EQ(pixels(to), pixels(from));
+  EXPECT_EQ(rows_of(to), rows_of(from));
   EXPECT_EQ(rgb256(), levels);
   EXPECT_EQ(GetOut(), &other);
   EXPECT_EQ(m->counters().port_writes(0x3C8) + m->counters().port_writes(0x3C9), 0u)
@@ -414,7 +416,7 @@ TEST_F(PcxTest, LoadPcxDecodesAndPlacesPictures) {
     write_file(path, pcx_file(c.X, c.Y, c.X1, c.Y1, c.data));
     Screen& s = memory_screen(8, 4);
     ASSERT_EQ(LoadPcx(path.c_str(), s, c.PX, c.PY), -1);
-    EXPECT_EQ(pixels(s), picture_rows(c.rows));
+    EXPECT_EQ(rows_of(s), picture_rows(c.rows));
     EXPECT_EQ(rgb256(), six_bit(test_palette()));
   }
 }
@@ -457,7 +459,7 @@ TEST_F(PcxTest, LoadPcxDrawsThroughTheWriteMode) {
   fill(s, 0xFF);
   SetWriteMode(G_XOR);
   ASSERT_EQ(LoadPcx(path.c_str(), s, 0, 0), -1);
-  EXPECT_EQ(pixels(s), (Bytes{0xF0, 0x0F, 0x0F}));
+  EXPECT_EQ(rows_of(s), (Bytes{0xF0, 0x0F, 0x0F}));
 }
 
 // Pixel data of random items for twice `pixels` pixels, which is more than a picture of that
@@ -524,7 +526,7 @@ TEST_F(PcxTest, CopiedRowsLeaveWhatPixelByPixelDrawingLeaves) {
       s.ClipX1 = c.CX1;
       SetWriteMode(i == 0 ? G_PUT : G_XOR);
       answers[i] = detail::LoadPcxBytes(file.data(), file.size(), s, c.PX, c.PY);
-      left[i] = pixels(s);
+      left[i] = rows_of(s);
     }
     SetWriteMode(G_PUT);
     EXPECT_EQ(answers[0], c.keep == 0 ? -1 : 0);
@@ -637,7 +639,7 @@ TEST_F(PcxTest, DamagedFilesFailAndKeepThePalette) {
     EXPECT_EQ(rgb256(), before);
     EXPECT_EQ(GetOut(), &out);
     if (c.draws_nothing) {
-      EXPECT_EQ(pixels(s), Bytes(64, 0xAA));
+      EXPECT_EQ(rows_of(s), Bytes(64, 0xAA));
     }
 
     fill(s, 0xAA);
@@ -645,7 +647,7 @@ TEST_F(PcxTest, DamagedFilesFailAndKeepThePalette) {
     EXPECT_EQ(rgb256(), before);
     EXPECT_EQ(GetOut(), &out);
     if (c.draws_nothing) {
-      EXPECT_EQ(pixels(s), Bytes(64, 0xAA));
+      EXPECT_EQ(rows_of(s), Bytes(64, 0xAA));
     }
   }
 }

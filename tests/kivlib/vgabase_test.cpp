@@ -13,14 +13,6 @@ using namespace kivlib;
 using kivtest::MachineTest;
 using platform::TraceEvent;
 
-std::vector<TraceEvent> int10_events(platform::Machine& m) {
-  std::vector<TraceEvent> events;
-  for (const TraceEvent& e : m.trace()) {
-    if (e.kind == TraceEvent::Kind::Int10) events.push_back(e);
-  }
-  return events;
-}
-
 using VgabaseTest = MachineTest;
 
 TEST_F(VgabaseTest, StartsAsAtProgramLoad) {
@@ -42,7 +34,7 @@ TEST_F(VgabaseTest, SetVesaIssuesItsThreeBiosCallsInOrder) {
   SetOut(s);
   m->set_tracing(true);
   EXPECT_EQ(SetVESA(0x101), 0x004F);
-  const std::vector<TraceEvent> calls = int10_events(*m);
+  const std::vector<TraceEvent> calls = traced(TraceEvent::Kind::Int10);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].a, 0x4FFF);
   EXPECT_EQ(calls[0].d, 0x0001);
@@ -144,20 +136,12 @@ TEST_F(RefusingCardTest, RefusedModeKeepsPreviousModeButTakesItsExtents) {
   // The mode information is not asked for, so it still describes 800x600.
   EXPECT_EQ(m->counters().vbe_calls[0x01], 1u);
   EXPECT_EQ(InfoVesa.Width, 800);
-  EXPECT_EQ(int10_events(*m).size(), 2u);
+  EXPECT_EQ(traced(TraceEvent::Kind::Int10).size(), 2u);
   EXPECT_EQ(SetVESA(0x101), 0);
 }
 
-class FineGranularityTest : public MachineTest {
- protected:
-  platform::MachineConfig config() const override {
-    platform::MachineConfig c;
-    c.granularity_kb = 4;
-    return c;
-  }
-};
-
-TEST_F(FineGranularityTest, BankIsConvertedToGranularityUnits) {
+TEST_F(VgabaseTest, BankIsConvertedToGranularityUnits) {
+  m->card().set_granularity(4);
   enter_vesa640();
   SetBank(3);
   EXPECT_EQ(m->card().window_position(), 48);
@@ -191,16 +175,8 @@ TEST_F(VgabaseTest, SetBankBeforeAnyVesaModeTakes64KbGranularity) {
   EXPECT_EQ(LastBank, 3);
 }
 
-class ZeroGranularityTest : public MachineTest {
- protected:
-  platform::MachineConfig config() const override {
-    platform::MachineConfig c;
-    c.granularity_kb = 0;
-    return c;
-  }
-};
-
-TEST_F(ZeroGranularityTest, BiosReportingZeroGranularityIsTakenAs64Kb) {
+TEST_F(VgabaseTest, BiosReportingZeroGranularityIsTakenAs64Kb) {
+  m->card().set_granularity(0);
   enter_vesa640();
   ASSERT_EQ(InfoVesa.Granularity, 0);
   SetBank(2);
@@ -215,7 +191,7 @@ TEST_F(VgabaseTest, SetBankAlwaysCallsTheBiosAndKeepsLowByte) {
   SetBank(0x102);
   EXPECT_EQ(m->counters().bank_switches, 3u);
   EXPECT_EQ(LastBank, 2);
-  const std::vector<TraceEvent> calls = int10_events(*m);
+  const std::vector<TraceEvent> calls = traced(TraceEvent::Kind::Int10);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].a, 0x4F05);
   EXPECT_EQ(calls[0].b, 0x0000);

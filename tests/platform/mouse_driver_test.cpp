@@ -203,11 +203,7 @@ TEST_F(MouseDriverTest, CursorShapesAndExclusionAreaChangeNoRegister) {
     REGS out = regs;
     platform::int86(0x33, &regs, &out);
     EXPECT_EQ(out.x.ax, service);
-    EXPECT_EQ(out.x.bx, 0x1234);
-    EXPECT_EQ(out.x.cx, 0x5678);
-    EXPECT_EQ(out.x.dx, 0x9ABC);
-    EXPECT_EQ(out.x.si, 0xDEF0);
-    EXPECT_EQ(out.x.di, 0x0FED);
+    kivtest::expect_registers_kept(regs, out);
   }
 }
 

@@ -85,11 +85,7 @@ TEST_F(VesaCardTest, UndefinedFunctionsAnswerNotSupportedAndLeaveTheRest) {
     REGS out = regs;
     platform::int86(0x10, &regs, &out);
     EXPECT_EQ(out.x.ax, 0x4F00);
-    EXPECT_EQ(out.x.bx, 0x1111);
-    EXPECT_EQ(out.x.cx, 0x2222);
-    EXPECT_EQ(out.x.dx, 0x0001);
-    EXPECT_EQ(out.x.si, 0x3333);
-    EXPECT_EQ(out.x.di, 0x4444);
+    kivtest::expect_registers_kept(regs, out);
   }
 }
 
