@@ -13,7 +13,6 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/display_timing.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 
@@ -24,8 +23,6 @@ namespace {
 // What the window shows before a graphics mode is set, and in text mode: black at this size.
 constexpr int kBlankWidth = 640;
 constexpr int kBlankHeight = 480;
-
-constexpr int64_t kNsPerMs = 1'000'000;
 
 int64_t host_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -70,14 +67,6 @@ int fitting_scale(int display, int width, int height) {
   SDL_Rect bounds;
   if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0) return 1;
   return std::max(1, std::min(bounds.w / width, bounds.h / height));
-}
-
-// Milliseconds to wait for host events when the next frame is `until_ns` away: rounded up, so
-// that a frame due in under a millisecond does not turn the wait into a spin.
-int wait_ms(int64_t until_ns) {
-  if (until_ns <= 0) return 0;
-  return static_cast<int>(
-      std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs, SdlBackend::kIdleWaitMs));
 }
 
 // Digits 3 pixels wide and 5 high, one row a nibble (bit 2 leftmost), for the zone numbers.
@@ -128,7 +117,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const SdlOptions& options, std::str
   return backend;
 }
 
-SdlBackend::SdlBackend(const SdlOptions& options) : options_(options) {}
+SdlBackend::SdlBackend(const SdlOptions& options) : options_(options), pacer_(host_now_ns) {}
 
 SdlBackend::~SdlBackend() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -166,51 +155,34 @@ bool SdlBackend::create(std::string& error) {
 }
 
 void SdlBackend::tick(Machine& machine) {
-  if (machine.now_ns() < next_check_ns_) return;
-  start_clock(machine);
+  if (!pacer_.check_due(machine)) return;
+  pacer_.start(machine);
   pace(machine);
-  if (machine.now_ns() >= next_frame_ns_) {
+  if (pacer_.frame_due(machine)) {
     handle_events(machine, 0);
     show(machine);
   }
-  plan_next_check(machine);
+  pacer_.plan_next_check(machine);
 }
 
 // Waiting for host events up to the next frame also keeps machine time from running ahead.
 void SdlBackend::idle(Machine& machine) {
-  start_clock(machine);
-  handle_events(machine, wait_ms(next_frame_ns_ - host_now_as_machine_ns()));
-  machine.advance_to(host_now_as_machine_ns());
-  if (machine.now_ns() >= next_frame_ns_) show(machine);
-  plan_next_check(machine);
-}
-
-void SdlBackend::start_clock(const Machine& machine) {
-  if (clock_started_) return;
-  host_to_machine_ns_ = machine.now_ns() - host_now_ns();
-  clock_started_ = true;
+  pacer_.start(machine);
+  handle_events(machine, pacer_.wait_ms(pacer_.next_frame_ns()));
+  machine.advance_to(pacer_.host_ns());
+  if (pacer_.frame_due(machine)) show(machine);
+  pacer_.plan_next_check(machine);
 }
 
 void SdlBackend::pace(Machine& machine) {
-  const int64_t host = host_now_as_machine_ns();
-  const int64_t ahead = machine.now_ns() - host;
-  if (ahead > kMaxAheadNs) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
-  } else if (ahead < 0) {
-    machine.advance_to(host);
-  }
+  const int64_t ahead = pacer_.catch_up(machine);
+  if (ahead > HostPacer::kMaxAheadNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
 }
-
-void SdlBackend::plan_next_check(const Machine& machine) {
-  next_check_ns_ = std::min(machine.now_ns() + kPaceStepNs, next_frame_ns_);
-}
-
-int64_t SdlBackend::host_now_as_machine_ns() const { return host_now_ns() + host_to_machine_ns_; }
 
 void SdlBackend::show(Machine& machine) {
   const bool changed = picture_changed(machine);
   if (changed || exposed_) present();
-  next_frame_ns_ = DisplayTiming::next_frame_ns(machine.now_ns());
+  pacer_.frame_shown(machine);
 }
 
 void SdlBackend::handle_events(Machine& machine, int wait) {

@@ -18,8 +18,6 @@ constexpr int kBlankWidth = 640;
 constexpr int kBlankHeight = 480;
 
 constexpr int64_t kNsPerMs = 1'000'000;
-// The longest single wait for pointer events: a frame and a little over.
-constexpr int kIdleWaitMs = 16;
 
 // clang-format would break the JavaScript of the EM_JS blocks below.
 // clang-format off
@@ -111,84 +109,68 @@ EM_JS(void, web_put_image, (const uint32_t* rgba, int width, int height), {
 
 int64_t host_now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
-// The DAC's 6-bit levels to 8 bits, white staying white.
-
-// Milliseconds until `until_ns` from now, rounded up, at most kIdleWaitMs.
-int wait_ms(int64_t until_ns) {
-  if (until_ns <= 0) return 0;
-  return static_cast<int>(std::min<int64_t>((until_ns + kNsPerMs - 1) / kNsPerMs, kIdleWaitMs));
-}
-
 }  // namespace
 
-WebBackend::WebBackend() {
+WebBackend::WebBackend() : pacer_(host_now_ns) {
   web_attach();
   fit_mode(0, 0);
 }
 
 void WebBackend::tick(Machine& machine) {
-  if (machine.now_ns() < next_check_ns_) return;
+  if (!pacer_.check_due(machine)) return;
   start_clock(machine);
   pace(machine);
-  if (machine.now_ns() >= next_frame_ns_) {
+  if (pacer_.frame_due(machine)) {
     take_input(machine);
     show(machine);
   }
-  plan_next_check(machine);
+  pacer_.plan_next_check(machine);
 }
 
 void WebBackend::idle(Machine& machine) {
   start_clock(machine);
   int event[3];
   if (!next_event(machine, event)) {
-    int64_t until = next_frame_ns_;
+    int64_t until = pacer_.next_frame_ns();
     if (buttons_held_until_ns_ > machine.now_ns()) until = std::min(until, buttons_held_until_ns_);
-    const int wait = wait_ms(until - host_now_as_machine_ns());
+    const int wait = pacer_.wait_ms(until);
     if (wait > 0) {
       web_wait_input(wait);
-      last_yield_ns_ = host_now_as_machine_ns();
+      last_yield_ns_ = pacer_.host_ns();
     }
   }
-  machine.advance_to(host_now_as_machine_ns());
+  machine.advance_to(pacer_.host_ns());
   take_input(machine);
-  if (machine.now_ns() >= next_frame_ns_) show(machine);
-  plan_next_check(machine);
+  if (pacer_.frame_due(machine)) show(machine);
+  pacer_.plan_next_check(machine);
 }
 
 void WebBackend::flush(Machine& machine) {
   if (picture_changed(machine) && width_ > 0) draw();
 }
 
+// The page's last turn counts from the start.
 void WebBackend::start_clock(const Machine& machine) {
-  if (clock_started_) return;
-  host_to_machine_ns_ = machine.now_ns() - host_now_ns();
+  if (pacer_.started()) return;
+  pacer_.start(machine);
   last_yield_ns_ = machine.now_ns();
-  clock_started_ = true;
 }
 
 // The browser runs nothing else while the program runs: a program ahead of the clock sleeps,
 // and one behind it still lets the page have a turn once a frame.
 void WebBackend::pace(Machine& machine) {
-  const int64_t host = host_now_as_machine_ns();
-  const int64_t ahead = machine.now_ns() - host;
-  if (ahead > kMaxAheadNs) {
+  const int64_t ahead = pacer_.catch_up(machine);
+  if (ahead > HostPacer::kMaxAheadNs) {
     sleep_ms(static_cast<int>((ahead + kNsPerMs - 1) / kNsPerMs));
     return;
   }
-  if (ahead < 0) machine.advance_to(host);
-  if (host - last_yield_ns_ > DisplayTiming::kFrameNs) sleep_ms(0);
+  if (pacer_.host_ns() - last_yield_ns_ > DisplayTiming::kFrameNs) sleep_ms(0);
 }
 
 void WebBackend::sleep_ms(int ms) {
   emscripten_sleep(static_cast<unsigned>(ms));
-  last_yield_ns_ = host_now_as_machine_ns();
+  last_yield_ns_ = pacer_.host_ns();
 }
-
-void WebBackend::plan_next_check(const Machine& machine) {
-  next_check_ns_ = std::min(machine.now_ns() + kPaceStepNs, next_frame_ns_);
-}
-
-int64_t WebBackend::host_now_as_machine_ns() const { return host_now_ns() + host_to_machine_ns_; }
 
 // The oldest event, when it may be taken now: one that changes the buttons waits until the
 // last change has been held long enough.
@@ -214,7 +196,7 @@ void WebBackend::take_input(Machine& machine) {
 
 void WebBackend::show(Machine& machine) {
   flush(machine);
-  next_frame_ns_ = DisplayTiming::next_frame_ns(machine.now_ns());
+  pacer_.frame_shown(machine);
 }
 
 bool WebBackend::picture_changed(Machine& machine) {

@@ -2,9 +2,9 @@
 // and machine time paced to real time.
 //
 // Pacing: machine time still moves on by what each platform call costs. Whenever it runs more
-// than kMaxAheadNs ahead of the host clock the back end sleeps; whenever it falls behind, it is
-// moved on to the host clock. So a fade waiting on the status port takes as long as on the old
-// hardware, and a slow host never makes the program's waits longer than real time.
+// than HostPacer::kMaxAheadNs ahead of the host clock the back end sleeps; whenever it falls
+// behind, it is moved on to the host clock. So a fade waiting on the status port takes as long as
+// on the old hardware, and a slow host never makes the program's waits longer than real time.
 //
 // Frames: at every display frame (70 a second, machine time) the window is redrawn, but only
 // when the picture or the DAC changed since the last one shown. Host events are read then too.
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/host_pacer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -78,11 +79,6 @@ class ScriptRecorder {
 
 class SdlBackend : public Backend {
  public:
-  static constexpr int64_t kMaxAheadNs = 2'000'000;
-  // The longest single wait for host events: a frame and a little over.
-  static constexpr int kIdleWaitMs = 16;
-  // Machine time between two looks at the host clock: keeps tick() to one compare.
-  static constexpr int64_t kPaceStepNs = 1'000'000;
   // Driver units per picture pixel.
   static constexpr int kUnitsPerPixel = 8;
 
@@ -114,11 +110,8 @@ class SdlBackend : public Backend {
   explicit SdlBackend(const SdlOptions& options);
   bool create(std::string& error);
 
-  void start_clock(const Machine& machine);
   void pace(Machine& machine);
-  void plan_next_check(const Machine& machine);
-  void show(Machine& machine);             // the frame that is due, drawn when something changed
-  int64_t host_now_as_machine_ns() const;  // the host clock, in machine time
+  void show(Machine& machine);  // the frame that is due, drawn when something changed
 
   void handle_events(Machine& machine, int wait);  // wait: at most this many ms, 0 none
   void handle(Machine& machine, const SDL_Event& event);
@@ -142,10 +135,7 @@ class SdlBackend : public Backend {
   bool video_ready_ = false;
   int scale_ = 1;
 
-  bool clock_started_ = false;
-  int64_t host_to_machine_ns_ = 0;  // machine time minus host time, fixed at the first call
-  int64_t next_check_ns_ = 0;
-  int64_t next_frame_ns_ = 0;
+  HostPacer pacer_;
 
   int width_ = -1;  // of the picture shown: 0 in text mode, -1 before the first
   int height_ = -1;

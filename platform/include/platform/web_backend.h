@@ -3,8 +3,8 @@
 // and -sASYNCIFY only: every wait hands the browser its turn through emscripten_sleep.
 //
 // Pacing: as in the window back end, machine time moves on by what each platform call costs;
-// when it runs more than kMaxAheadNs ahead of the page's clock the back end sleeps, and when it
-// falls behind it is moved on to the clock. A program running behind still yields once a
+// when it runs more than HostPacer::kMaxAheadNs ahead of the page's clock the back end sleeps, and
+// when it falls behind it is moved on to the clock. A program running behind still yields once a
 // frame, so that the page keeps painting and taking input.
 //
 // Frames: at every display frame (70 a second, machine time) the canvas is drawn with
@@ -25,14 +25,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/host_pacer.h"
 
 namespace platform {
 
 class WebBackend : public Backend {
  public:
-  static constexpr int64_t kMaxAheadNs = 2'000'000;
-  // Machine time between two looks at the page's clock: keeps tick() to one compare.
-  static constexpr int64_t kPaceStepNs = 1'000'000;
   // Driver units per canvas pixel.
   static constexpr int kUnitsPerPixel = 8;
   // The shortest time a button stays down or up: a click of an input script.
@@ -50,8 +48,6 @@ class WebBackend : public Backend {
   void start_clock(const Machine& machine);
   void pace(Machine& machine);
   void sleep_ms(int ms);
-  void plan_next_check(const Machine& machine);
-  int64_t host_now_as_machine_ns() const;
 
   bool next_event(Machine& machine, int (&event)[3]) const;
   void take_input(Machine& machine);
@@ -61,10 +57,7 @@ class WebBackend : public Backend {
   void rebuild_colours(Machine& machine);
   void draw();
 
-  bool clock_started_ = false;
-  int64_t host_to_machine_ns_ = 0;  // machine time minus the page's clock
-  int64_t next_check_ns_ = 0;
-  int64_t next_frame_ns_ = 0;
+  HostPacer pacer_;
   int64_t last_yield_ns_ = 0;  // page's clock, as machine time, when the page last had a turn
   int64_t buttons_held_until_ns_ = 0;  // machine time before which the buttons do not change
 
