@@ -99,16 +99,18 @@ void Machine::int33(REGS& regs, uint16_t es) {
   ++counters_.int33_calls;
   if (regs.x.ax < counters_.mouse_calls.size()) ++counters_.mouse_calls[regs.x.ax];
   const uint16_t service = regs.x.ax;
-  if (mouse_.installed()) mouse_.service(regs);
+  if (mouse_.installed()) mouse_.service(regs, now_ns_);
   spend(kInt33Ns);
   if (service == 3) note_mouse_poll(regs);
 }
 
 // A program waiting for the mouse polls service 3 in a loop; when the answer has not changed
-// the back end may let the host rest instead of spinning.
+// the back end may let the host rest instead of spinning. Not while a quick click is still
+// reported down: the program must see it in every query of its pass, and the click ends with
+// machine time, not with a host event.
 void Machine::note_mouse_poll(const REGS& answer) {
   const std::array<uint16_t, 3> now{answer.x.bx, answer.x.cx, answer.x.dx};
-  if (now == last_poll_) backend_->idle(*this);
+  if (now == last_poll_ && !mouse_.release_pending()) backend_->idle(*this);
   last_poll_ = now;
 }
 

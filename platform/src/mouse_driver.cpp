@@ -51,9 +51,24 @@ void MouseDriver::set_position(int x, int y) {
   y_ = static_cast<int16_t>(std::clamp(y, int{min_y_}, int{max_y_}));
 }
 
-void MouseDriver::button_query(REGS& regs, std::array<ButtonLog, 3>& logs) {
+// What the program is told: the buttons the host holds, and those it released before they had
+// been reported for the shortest press. A press is timed from the first answer that reports it.
+uint8_t MouseDriver::reported_buttons(int64_t now_ns) {
+  for (unsigned button = 0; button < reported_at_ns_.size(); ++button) {
+    const uint8_t bit = static_cast<uint8_t>(1u << button);
+    if ((unreported_ & bit) != 0) {
+      reported_at_ns_[button] = now_ns;
+    } else if ((latched_ & bit) != 0 && now_ns - reported_at_ns_[button] >= kShortestPressNs) {
+      latched_ = static_cast<uint8_t>(latched_ & ~bit);
+    }
+  }
+  unreported_ = 0;
+  return static_cast<uint8_t>(buttons_ | latched_);
+}
+
+void MouseDriver::button_query(REGS& regs, std::array<ButtonLog, 3>& logs, uint8_t state) {
   const uint16_t button = regs.x.bx;
-  regs.x.ax = buttons_;
+  regs.x.ax = state;
   if (button >= logs.size()) {
     regs.x.bx = 0;
     regs.x.cx = to_word(x_);
@@ -67,7 +82,7 @@ void MouseDriver::button_query(REGS& regs, std::array<ButtonLog, 3>& logs) {
   log.count = 0;
 }
 
-void MouseDriver::service(REGS& regs) {
+void MouseDriver::service(REGS& regs, int64_t now_ns) {
   switch (regs.x.ax) {
     case 0x00:  // reset driver and read status
     case 0x21:  // software reset
@@ -82,7 +97,7 @@ void MouseDriver::service(REGS& regs) {
       --visible_;
       break;
     case 0x03:
-      regs.x.bx = buttons_;
+      regs.x.bx = reported_buttons(now_ns);
       regs.x.cx = to_word(x_);
       regs.x.dx = to_word(y_);
       break;
@@ -90,10 +105,10 @@ void MouseDriver::service(REGS& regs) {
       set_position(to_signed(regs.x.cx), to_signed(regs.x.dx));
       break;
     case 0x05:
-      button_query(regs, presses_);
+      button_query(regs, presses_, reported_buttons(now_ns));
       break;
     case 0x06:
-      button_query(regs, releases_);
+      button_query(regs, releases_, reported_buttons(now_ns));
       break;
     case 0x07:
     case 0x08: {
@@ -170,14 +185,23 @@ void MouseDriver::move_by(int mickeys_x, int mickeys_y) {
   set_position(x_ + units_x, y_ + units_y);
 }
 
+// A release is latched until the press has been reported long enough (reported_buttons). A
+// press is new, and timed anew, even while an earlier one is still latched.
 void MouseDriver::set_buttons(uint8_t mask) {
   for (unsigned button = 0; button < presses_.size(); ++button) {
     const uint8_t bit = static_cast<uint8_t>(1u << button);
     if ((mask & bit) == (buttons_ & bit)) continue;
-    ButtonLog& log = (mask & bit) != 0 ? presses_[button] : releases_[button];
+    const bool pressed = (mask & bit) != 0;
+    ButtonLog& log = pressed ? presses_[button] : releases_[button];
     ++log.count;
     log.x = x_;
     log.y = y_;
+    if (pressed) {
+      unreported_ = static_cast<uint8_t>(unreported_ | bit);
+      latched_ = static_cast<uint8_t>(latched_ & ~bit);
+    } else {
+      latched_ = static_cast<uint8_t>(latched_ | bit);
+    }
   }
   buttons_ = mask & 0x07;
 }

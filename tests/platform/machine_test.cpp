@@ -174,6 +174,24 @@ TEST_F(MachineCallsTest, IdlePollingReachesAFarEventInFewPolls) {
   EXPECT_LT(m->now_ns(), kAt + platform::HeadlessBackend::kIdleStepNs);
 }
 
+// While a quick click is still reported down the program must see it in every query of its
+// pass: identical answers do not skip time then, and do again once the click has ended.
+TEST_F(MachineCallsTest, PollingDoesNotSkipWhileAQuickClickIsReported) {
+  m->mouse().set_buttons(0x01);
+  m->mouse().set_buttons(0x00);
+  const int64_t first = m->now_ns();
+  int polls = 0;
+  while (call(0x33, 3).x.bx == 0x01) {
+    ASSERT_LT(++polls, 10'000);
+    ASSERT_LT(m->now_ns() - first, platform::MouseDriver::kShortestPressNs + 1'000'000);
+  }
+  // Every poll in between cost its own machine time and no more.
+  EXPECT_GE(polls, platform::MouseDriver::kShortestPressNs / 20'000 - 1);
+  const int64_t ended = m->now_ns();
+  call(0x33, 3);
+  EXPECT_GE(m->now_ns() - ended, platform::HeadlessBackend::kIdleStepNs);
+}
+
 TEST_F(MachineCallsTest, PollingOtherServicesDoesNotSkip) {
   schedule_buttons(1'000'000'000, 0x01);
   for (int i = 0; i < 10; ++i) call(0x33, 0x0B);

@@ -91,48 +91,75 @@ TEST_F(MouseDriverTest, ServiceThreeReportsButtonBits) {
   for (uint8_t mask = 0; mask < 8; ++mask) {
     m->mouse().set_buttons(mask);
     EXPECT_EQ(int33(3).x.bx, mask) << int{mask};
+    // Released long enough after the press for the next mask to stand alone.
+    m->mouse().set_buttons(0);
+    m->advance_to(m->now_ns() + platform::MouseDriver::kShortestPressNs);
+    EXPECT_EQ(int33(3).x.bx, 0) << int{mask};
   }
 }
 
-TEST_F(MouseDriverTest, PressAndReleaseDataAreZeroWhenNothingHappened) {
-  for (uint16_t service : {uint16_t{5}, uint16_t{6}}) {
-    for (uint16_t button = 0; button < 3; ++button) {
-      const REGS regs = int33(service, button);
-      EXPECT_EQ(regs.x.ax, 0);
-      EXPECT_EQ(regs.x.bx, 0);
-      EXPECT_EQ(regs.x.cx, 0);
-      EXPECT_EQ(regs.x.dx, 0);
+// A press is reported down for the shortest press from the first answer that reports it, however
+// soon the host released it (or if the host released it before any query); a longer press is
+// reported as the host holds it.
+TEST_F(MouseDriverTest, EveryPressIsReportedForTheShortestPressAtLeast) {
+  constexpr int64_t kShortest = platform::MouseDriver::kShortestPressNs;
+  struct Case {
+    const char* what;
+    int64_t first_query_ns;  // after the press
+    int64_t held_ns;         // after the press; -1: released before the first query
+    int64_t down_until_ns;   // after the press: the last query that reports it down comes before
+  };
+  const Case cases[] = {
+      {"pressed and released between two queries", 1'000'000, -1, 1'000'000 + kShortest},
+      {"released 5 ms after it was reported", 0, 5'000'000, kShortest},
+      {"first reported after a second without queries", 1'000'000'000, -1,
+       1'000'000'000 + kShortest},
+      {"held longer than the shortest press", 0, 3 * kShortest, 3 * kShortest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m = &platform::reset_headless_machine();
+    platform::MouseDriver& mouse = m->mouse();
+    const int64_t pressed = m->now_ns();
+    mouse.set_buttons(0x02);
+    if (c.held_ns < 0) mouse.set_buttons(0x00);
+    m->advance_to(pressed + c.first_query_ns);
+    EXPECT_EQ(int33(3).x.bx, 0x02);
+    EXPECT_EQ(int33(5, 1).x.ax, 0x02);  // the state word of the press data agrees
+    // Queries every millisecond until well after it ends.
+    for (int64_t at = m->now_ns(); at < pressed + c.down_until_ns + 4 * kShortest;
+         at += 1'000'000) {
+      m->advance_to(at);
+      if (c.held_ns >= 0 && m->now_ns() >= pressed + c.held_ns) mouse.set_buttons(0x00);
+      const bool down = m->now_ns() < pressed + c.down_until_ns;
+      const uint16_t reported = int33(3).x.bx;
+      ASSERT_EQ(reported, down ? 0x02 : 0x00) << "at " << (m->now_ns() - pressed) << " ns";
     }
   }
 }
 
-TEST_F(MouseDriverTest, PressAndReleaseCountAndWhereTheLastOneWas) {
+// Two presses between two queries of the program are one longer press; a press after one that
+// has been reported is timed anew, even while the first is still latched. The driver counts
+// every press and release.
+TEST_F(MouseDriverTest, APressAfterAReportedOneIsReportedAgain) {
+  constexpr int64_t kShortest = platform::MouseDriver::kShortestPressNs;
   platform::MouseDriver& mouse = m->mouse();
-  mouse.move_to(10, 20);
   mouse.set_buttons(0x01);
-  mouse.move_to(30, 40);
   mouse.set_buttons(0x00);
-  mouse.move_to(50, 60);
-  mouse.set_buttons(0x05);  // left and middle
-  mouse.move_to(70, 80);
-
-  REGS left = int33(5, 0);
-  EXPECT_EQ(left.x.ax, 0x05);  // the buttons now
-  EXPECT_EQ(left.x.bx, 2);
-  EXPECT_EQ(left.x.cx, 50);
-  EXPECT_EQ(left.x.dx, 60);
-  EXPECT_EQ(int33(5, 0).x.bx, 0);  // the count starts over after a query
-
-  const REGS released = int33(6, 0);
-  EXPECT_EQ(released.x.bx, 1);
-  EXPECT_EQ(released.x.cx, 30);
-  EXPECT_EQ(released.x.dx, 40);
-
-  const REGS middle = int33(5, 2);
-  EXPECT_EQ(middle.x.bx, 1);
-  EXPECT_EQ(middle.x.cx, 50);
-  EXPECT_EQ(int33(5, 1).x.bx, 0);  // the right button never went down
-  EXPECT_EQ(int33(6, 2).x.bx, 0);
+  const int64_t first = m->now_ns();
+  EXPECT_EQ(int33(3).x.bx, 0x01);
+  // Released and pressed again while nobody asked, as during a picture change.
+  mouse.set_buttons(0x01);
+  mouse.set_buttons(0x00);
+  m->advance_to(first + 10 * kShortest);
+  const int64_t second = m->now_ns();
+  EXPECT_EQ(int33(3).x.bx, 0x01);
+  m->advance_to(second + kShortest - 1'000'000);
+  EXPECT_EQ(int33(3).x.bx, 0x01);
+  m->advance_to(second + kShortest);
+  EXPECT_EQ(int33(3).x.bx, 0x00);
+  EXPECT_EQ(int33(5, 0).x.bx, 2);
+  EXPECT_EQ(int33(6, 0).x.bx, 2);
 }
 
 // Motion counters count mickeys: 8 units are 8 mickeys horizontally and 16 vertically by

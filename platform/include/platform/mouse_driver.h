@@ -4,6 +4,13 @@
 // and 8. The host side reports absolute positions in those units (a back end maps its pointer,
 // say pixel x 8) or relative motion in mickeys. The driver's own cursor is never drawn: in the
 // VESA modes a real driver does not draw one either.
+//
+// Buttons are latched: a host delivers its events in batches, so a quick click can arrive as a
+// press and a release together, between two queries of the program. Every press is reported
+// down by service 3 (and by the state word of 5h/6h) for at least kShortestPressNs of machine
+// time from the first query that reports it, even if the host released it sooner; a press held
+// longer is reported as it is. A program that reads the buttons several times in one pass (the
+// menu does) sees a quick click in all of them, as it would a real one.
 #pragma once
 
 #include <array>
@@ -15,10 +22,15 @@ namespace platform {
 
 class MouseDriver {
  public:
+  // How long the driver reports a press at the least, in machine time: as long as a quick
+  // click on a real mouse.
+  static constexpr int64_t kShortestPressNs = 50'000'000;
+
   explicit MouseDriver(bool installed = true);
 
-  // One interrupt-33h call: AX holds the service, the answer is left in `regs`.
-  void service(REGS& regs);
+  // One interrupt-33h call at machine time `now_ns`: AX holds the service, the answer is left in
+  // `regs`.
+  void service(REGS& regs, int64_t now_ns);
 
   // Host side.
   void move_to(int x, int y);                  // absolute, in driver units; clamped to the range
@@ -28,7 +40,10 @@ class MouseDriver {
   bool installed() const { return installed_; }
   int16_t x() const { return x_; }
   int16_t y() const { return y_; }
-  uint8_t buttons() const { return buttons_; }
+  uint8_t buttons() const { return buttons_; }  // as the host holds them
+  // A button the host has released is still reported down, for the shortest press: until then
+  // nothing needs the host to change what the program sees.
+  bool release_pending() const { return latched_ != 0; }
   int16_t min_x() const { return min_x_; }
   int16_t max_x() const { return max_x_; }
   int16_t min_y() const { return min_y_; }
@@ -51,7 +66,8 @@ class MouseDriver {
   void set_position(int x, int y);
   void clamp();
   void count_motion(int units_x, int units_y);
-  void button_query(REGS& regs, std::array<ButtonLog, 3>& logs);
+  void button_query(REGS& regs, std::array<ButtonLog, 3>& logs, uint8_t state);
+  uint8_t reported_buttons(int64_t now_ns);
 
   bool installed_;
   int16_t x_ = 0, y_ = 0;
@@ -61,6 +77,9 @@ class MouseDriver {
   int32_t remainder_x_ = 0, remainder_y_ = 0;  // eighths of mickeys not yet counted
   int32_t travel_x_ = 0, travel_y_ = 0;        // mickeys x 8 not yet turned into whole units
   uint8_t buttons_ = 0;
+  uint8_t unreported_ = 0;                   // pressed by the host, not yet in any answer
+  uint8_t latched_ = 0;                      // released by the host, still reported down
+  std::array<int64_t, 3> reported_at_ns_{};  // first answer that reported each one's press
   std::array<ButtonLog, 3> presses_{};
   std::array<ButtonLog, 3> releases_{};
   int16_t visible_ = -1;  // the driver's show counter: -1 after a reset, shown at 0
