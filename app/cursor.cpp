@@ -1,5 +1,6 @@
 #include "app/cursor.h"
 
+#include "app/buttons.h"
 #include "app/startup.h"
 #include "kivlib/kivlib.h"
 
@@ -23,7 +24,7 @@ void HideM() { kivlib::PutBlock(BackMouse, static_cast<int16_t>(Mx), static_cast
 
 void GestionaRaton() {
   // Busy polling as the driver expects; the machine lets the host rest on a still mouse.
-  while (pixel(kivlib::Xmouse()) == Mx && pixel(kivlib::Ymouse()) == My && kivlib::Kmouse() == 0) {
+  while (pixel(kivlib::Xmouse()) == Mx && pixel(kivlib::Ymouse()) == My && Buttons() == 0) {
   }
   HideM();
   ShowM();

@@ -1,5 +1,8 @@
 #include "app/menu.h"
 
+#include <string>
+
+#include "app/buttons.h"
 #include "app/cursor.h"
 #include "app/screen_log.h"
 #include "app/screens.h"
@@ -13,6 +16,9 @@ namespace {
 using kivlib::Zona;
 
 enum Module { k6152, k6153, k6154, k6155, k6156, k6157, k6158, k6159, kQZV };
+
+// The log names a text page after its module, as it names the module screens.
+std::string TextPageName(const ModuleScreen& s) { return std::string(s.id) + "-text"; }
 
 void ShowPicture(const char* name) {
   LogPicture(name);
@@ -34,9 +40,9 @@ int16_t Poll(Zona Z) {
 }
 
 // True when a button is down over zone `n`; each call is a query of its own.
-bool Clicked(int16_t select, int16_t n, const char* screen) {
-  if (kivlib::Kmouse() == 0 || select != n) return false;
-  LogZone(screen, n);
+bool Clicked(int16_t select, int16_t n, const std::string& screen) {
+  if (!Pressed() || select != n) return false;
+  LogZone(screen.c_str(), n);
   return true;
 }
 
@@ -58,6 +64,7 @@ void RunModule(const ModuleScreen& s, void (*page)()) {
   FadeIn();
   SetRect(Z, 1, s.back);
   if (s.has_text) SetRect(Z, 2, s.text);
+  IgnoreHeldButtons();
   ShowM();
   while (salir == 0) {
     select = Poll(Z);
@@ -65,6 +72,7 @@ void RunModule(const ModuleScreen& s, void (*page)()) {
     if (s.has_text && Clicked(select, 2, s.id)) {
       HideM();
       page();
+      IgnoreHeldButtons();
       ShowM();
     }
   }
@@ -82,10 +90,11 @@ void RunTextPage(const ModuleScreen& s) {
     ShowPicture(s.page_picture);
     FadeIn();
     SetRect(Z, 1, s.page_back);
+    IgnoreHeldButtons();
     ShowM();
     while (salir == 0) {
       select = Poll(Z);
-      if (Clicked(select, 1, s.page_picture)) salir = -1;
+      if (Clicked(select, 1, TextPageName(s))) salir = -1;
     }
     HideM();
     kivlib::ClearZones(Z);
@@ -111,14 +120,16 @@ void Menu() {
   HideCursorImage();
   FadeIn();
   for (int16_t n = 1; n <= kMenuZones; ++n) SetRect(Z, n, MenuZone(n));
+  IgnoreHeldButtons();
   ShowM();
   while (salir == 0) {
     const int16_t select = Poll(Z);
-    if (kivlib::Kmouse() == 0) continue;
+    if (!Pressed()) continue;
     if (select >= 1 && select <= 9) {
       LogZone("menu", select);
       HideM();
       kModuleProcs[select - 1]();
+      IgnoreHeldButtons();
       ShowM();
     } else if (select == kExitZone) {
       LogZone("menu", select);

@@ -96,26 +96,55 @@ TEST_F(MenuTest, TextPageShowsTheModuleAgainAndKeepsItsZones) {
                            click(150, 390) + click(500, 410) + click(460, 390) + kExit);
   EXPECT_EQ(run.log,
             "picture mu.pcx\nclick menu zone 3\npicture _4.pcx\n"
-            "click 6154 zone 2\npicture t_6154.pcx\nclick t_6154.pcx zone 1\npicture _4.pcx\n"
-            "click 6154 zone 2\npicture t_6154.pcx\nclick t_6154.pcx zone 1\npicture _4.pcx\n"
+            "click 6154 zone 2\npicture t_6154.pcx\nclick 6154-text zone 1\npicture _4.pcx\n"
+            "click 6154 zone 2\npicture t_6154.pcx\nclick 6154-text zone 1\npicture _4.pcx\n"
             "click 6154 zone 1\npicture mu.pcx\nclick menu zone 10\n");
   EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(MenuTest, AHeldButtonActsOnTheNextScreenAtOnce) {
-  // Held after the back zone of 6153 at (540, 400): that point is in the menu's exit zone.
-  const MenuRun held = play(kStart + click(50, 250) + "move 540 400\ndown left\nwait 2000\n");
-  EXPECT_EQ(held.log,
+// A button still held when a screen appears is ignored there until every button has been up:
+// a long press on "back" returns to the screen before and stays there.
+TEST_F(MenuTest, AButtonHeldOverAChangeOfScreenActsOnlyAfterItIsReleased) {
+  const std::string kMenuAgain =
+      "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\n"
+      "click 6153 zone 1\npicture mu.pcx\n";
+  // Held on 6153's back zone at (540, 400), which lies in the menu's exit zone too.
+  const std::string held = kStart + click(50, 250) + "move 540 400\ndown left\nwait 2000\n";
+  const MenuRun stays = play(held);
+  EXPECT_EQ(stays.log, kMenuAgain);
+  EXPECT_EQ(stays.status, 3);  // still in the menu when the script ended
+  // Released and pressed again without moving: the menu has seen the button up and acts.
+  const MenuRun then_exit = play(held + "up left\nwait 300\nclick left\nwait 300\n");
+  EXPECT_EQ(then_exit.log, kMenuAgain + "click menu zone 10\n");
+  EXPECT_EQ(then_exit.status, 0);
+
+  // Held on the back zone of the text page of 6154 at (480, 400), where 6154's back zone is too:
+  // the module screen comes back and stays.
+  const MenuRun page =
+      play(kStart + click(150, 250) + click(150, 390) +
+           "move 480 400\ndown left\nwait 1500\nup left\nwait 300\n" + click(460, 390) + kExit);
+  EXPECT_EQ(page.log,
+            "picture mu.pcx\nclick menu zone 3\npicture _4.pcx\nclick 6154 zone 2\n"
+            "picture t_6154.pcx\nclick 6154-text zone 1\npicture _4.pcx\nclick 6154 zone 1\n"
+            "picture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(page.status, 0);
+}
+
+// A press and release in one moment, as a window delivers a quick click, acts like any click;
+// one made while the next picture is still coming up is not acted on there.
+TEST_F(MenuTest, QuickClicksActAndClicksDuringAPictureChangeDoNot) {
+  const MenuRun quick = play(kStart + "move 50 250\nwait 100\ndown left\nup left\nwait 1200\n" +
+                             "move 540 410\ndown left\nup left\nwait 1200\n" +
+                             "move 560 420\ndown left\nup left\nwait 300\n");
+  EXPECT_EQ(quick.log,
             "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\nclick 6153 zone 1\n"
             "picture mu.pcx\nclick menu zone 10\n");
-  EXPECT_EQ(held.status, 0);
-  // Held after the back zone of the text page t4 at (480, 400): 6154's back zone is there too.
-  const MenuRun chained = play(kStart + click(150, 250) + click(150, 390) +
-                               "move 480 400\ndown left\nwait 300\nup left\nwait 300\n" + kExit);
-  EXPECT_NE(chained.log.find("click t_6154.pcx zone 1\npicture _4.pcx\nclick 6154 zone 1\n"
-                             "picture mu.pcx\n"),
-            std::string::npos)
-      << chained.log;
+  EXPECT_EQ(quick.status, 0);
+
+  const MenuRun early = play(kStart + "move 50 250\nwait 100\nclick left\nwait 20\n" +
+                             "move 540 410\ndown left\nup left\nwait 1500\n");
+  EXPECT_EQ(early.log, "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\n");
+  EXPECT_EQ(early.status, 3);
 }
 
 std::string read_file(const std::string& path) {

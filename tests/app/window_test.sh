@@ -22,10 +22,9 @@ shot() {
   sleep 1
   import -window "$wid" "$work/window/$3"
 }
+# A click as a quick hand or a touchpad tap makes it: press and release at once.
 click() {
-  xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
   sleep 1
 }
 
