@@ -1,9 +1,15 @@
 #!/bin/sh
 # Installs every Debian package that the build, the tests and the window need (Debian 12).
-# Run as root or through sudo.
+# Run it as root, or as a user who may use sudo: it calls sudo itself then.
 set -eu
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: run this as root: apt-get needs it, and sudo is not installed" >&2
+    exit 1
+  fi
+  SUDO=sudo
+fi
 packages="build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libfreetype-dev libimagequant-dev fonts-dejavu-core
   clang-format clang-tidy
