@@ -141,12 +141,17 @@ function canvasDiff(page, file) {
   }, readFileSync(file).toString('base64'));
 }
 
-// As the script's click: down, 50 ms, up.
-async function click(page, canvasBox, { x, y }) {
-  await page.mouse.move(canvasBox.x + x, canvasBox.y + y);
-  await page.mouse.down();
-  await page.waitForTimeout(50);
-  await page.mouse.up();
+// A tap as a touch screen or a quick hand makes it: pointer down and up in one task of the
+// page, so that the program cannot poll between them.
+async function tap(page, canvasBox, { x, y }) {
+  const at = { clientX: canvasBox.x + x, clientY: canvasBox.y + y };
+  await page.mouse.move(at.clientX, at.clientY);
+  await page.evaluate((position) => {
+    const common = { ...position, pointerId: 1, pointerType: 'mouse', isPrimary: true,
+                     bubbles: true, button: 0 };
+    Module.canvas.dispatchEvent(new PointerEvent('pointerdown', { ...common, buttons: 1 }));
+    Module.canvas.dispatchEvent(new PointerEvent('pointerup', { ...common, buttons: 0 }));
+  }, at);
 }
 
 describe('the menu as a web page', () => {
@@ -189,8 +194,8 @@ describe('the menu as a web page', () => {
                      { differing: 0, first: null });
   });
 
-  it('opens module 6153 from menu zone 2, pixel for pixel as headless', async () => {
-    await click(page, box, kModule);
+  it('opens module 6153 from a tap on menu zone 2, pixel for pixel as headless', async () => {
+    await tap(page, box, kModule);
     await settle(page, log, kModule.picture, 1);
     assert.deepEqual(await canvasDiff(page, path.join(work, kModule.snapshot)),
                      { differing: 0, first: null });
@@ -198,8 +203,8 @@ describe('the menu as a web page', () => {
     assert.ok((await canvasDiff(page, path.join(work, kStart.snapshot))).differing > 0);
   });
 
-  it('goes back to the main menu from the back zone, pixel for pixel as headless', async () => {
-    await click(page, box, kBack);
+  it('goes back to the main menu from a tap on the back zone, pixel for pixel as headless', async () => {
+    await tap(page, box, kBack);
     await settle(page, log, kBack.picture, 2);
     assert.deepEqual(await canvasDiff(page, path.join(work, kBack.snapshot)),
                      { differing: 0, first: null });

@@ -130,10 +130,8 @@ void WebBackend::tick(Machine& machine) {
 void WebBackend::idle(Machine& machine) {
   start_clock(machine);
   int event[3];
-  if (!next_event(machine, event)) {
-    int64_t until = pacer_.next_frame_ns();
-    if (buttons_held_until_ns_ > machine.now_ns()) until = std::min(until, buttons_held_until_ns_);
-    const int wait = pacer_.wait_ms(until);
+  if (web_peek_event(event) == 0) {
+    const int wait = pacer_.wait_ms(pacer_.next_frame_ns());
     if (wait > 0) {
       web_wait_input(wait);
       last_yield_ns_ = pacer_.host_ns();
@@ -172,25 +170,13 @@ void WebBackend::sleep_ms(int ms) {
   last_yield_ns_ = pacer_.host_ns();
 }
 
-// The oldest event, when it may be taken now: one that changes the buttons waits until the
-// last change has been held long enough.
-bool WebBackend::next_event(Machine& machine, int (&event)[3]) const {
-  if (web_peek_event(event) == 0) return false;
-  return event[2] == machine.mouse().buttons() || machine.now_ns() >= buttons_held_until_ns_;
-}
-
-// Moves up to the first change of buttons, so that the program can see each change.
 void WebBackend::take_input(Machine& machine) {
   int event[3];
-  while (next_event(machine, event)) {
+  while (web_peek_event(event) != 0) {
     web_take_event();
     MouseDriver& mouse = machine.mouse();
     mouse.move_to(event[0] * kUnitsPerPixel, event[1] * kUnitsPerPixel);
-    if (event[2] != mouse.buttons()) {
-      mouse.set_buttons(static_cast<uint8_t>(event[2]));
-      buttons_held_until_ns_ = machine.now_ns() + kButtonHoldNs;
-      return;
-    }
+    mouse.set_buttons(static_cast<uint8_t>(event[2]));
   }
 }
 

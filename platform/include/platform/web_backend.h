@@ -15,9 +15,9 @@
 // next frame, whichever comes first, then moves machine time on to the clock.
 //
 // Pointer: a canvas pixel (x, y) goes to the mouse driver as (8x, 8y), the buttons as they are
-// (left, right, middle). Events queue up in the page and are handed over in order; a change of
-// buttons is held for at least kButtonHoldNs of machine time before the next one, so that a
-// program polling the buttons sees even a click that the browser reports as one instant.
+// (left, right, middle). Events queue up in the page and are handed over in order; the mouse
+// driver keeps a click that the browser reports as one instant down long enough for the program
+// to see it.
 #pragma once
 
 #include <array>
@@ -33,8 +33,6 @@ class WebBackend : public Backend {
  public:
   // Driver units per canvas pixel.
   static constexpr int kUnitsPerPixel = 8;
-  // The shortest time a button stays down or up: a click of an input script.
-  static constexpr int64_t kButtonHoldNs = 50'000'000;
 
   // Listens to the pointer over Module.canvas and shows it black at 640x480.
   WebBackend();
@@ -49,7 +47,6 @@ class WebBackend : public Backend {
   void pace(Machine& machine);
   void sleep_ms(int ms);
 
-  bool next_event(Machine& machine, int (&event)[3]) const;
   void take_input(Machine& machine);
   void show(Machine& machine);
   bool picture_changed(Machine& machine);
@@ -59,7 +56,6 @@ class WebBackend : public Backend {
 
   HostPacer pacer_;
   int64_t last_yield_ns_ = 0;  // page's clock, as machine time, when the page last had a turn
-  int64_t buttons_held_until_ns_ = 0;  // machine time before which the buttons do not change
 
   int width_ = -1;  // of the picture shown: 0 in text mode, -1 before the first
   int height_ = -1;
