@@ -35,6 +35,10 @@ click 540 410
 shot 300 300 back.png
 click 560 420
 for _ in $(seq 50); do kill -0 "$menu" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$menu" 2>/dev/null; then
+  echo "window test: kivmenu still runs after the click on the exit zone"; cat "$work/window/trace.txt"
+  exit 1
+fi
 wait "$menu"
 status=$?
 menu=""

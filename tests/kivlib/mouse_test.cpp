@@ -62,6 +62,9 @@ TEST_F(MouseTest, KmouseReportsTheButtonBits) {
     m->mouse().set_buttons(c.down);
     EXPECT_EQ(kivlib::Kmouse(), c.want) << int{c.down};
     expect_one_call(0x03);
+    // Up, and long enough after the press that the driver no longer reports it.
+    m->mouse().set_buttons(0);
+    m->advance_to(m->now_ns() + platform::MouseDriver::kShortestPressNs);
   }
 }
 
@@ -150,7 +153,7 @@ TEST_F(MouseTest, ButtonStatusPassesModeAndButtonAndReturnsTheAnswer) {
   int16_t last_x = 0, last_y = 0;
 
   kivlib::ButtonStatus(5, 1, &status, &counter, &last_x, &last_y);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 0x02);  // a press nobody has seen yet still stands as down
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(last_x, 40);
   EXPECT_EQ(last_y, 30);
