@@ -197,8 +197,15 @@ void work_out_size(PcxHeader& Head) {
   Head.Heigth = static_cast<uint16_t>(Head.Y1 - Head.Y + 1);
 }
 
-// A window whose far edge lies before its near one would wrap to a huge size.
-bool window_ok(const PcxHeader& Head) { return Head.X1 >= Head.X && Head.Y1 >= Head.Y; }
+// A window whose far edge lies before its near one would wrap to a huge size, except one that
+// ends just before it starts: that is a picture of size 0 on that axis, as SavePcx writes them.
+bool edges_ok(uint16_t near, uint16_t far) {
+  return far >= near || static_cast<uint16_t>(far + 1) == near;
+}
+
+bool window_ok(const PcxHeader& Head) {
+  return edges_ok(Head.X, Head.X1) && edges_ok(Head.Y, Head.Y1);
+}
 
 // A -1 position centres the picture: the difference is unsigned 16-bit, halved by a shift.
 int16_t place(int16_t P, uint16_t extent, uint16_t size) {

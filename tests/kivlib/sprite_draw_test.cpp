@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,8 +170,10 @@ class SpriteDrawBase : public kivtest::MachineTest {
     const std::vector<uint8_t> actual = pixels();
     for (size_t k = 0; k < actual.size(); ++k) {
       if (actual[k] != expected[k]) {
-        return "(" + std::to_string(k % out().AX) + ", " + std::to_string(k / out().AX) +
-               "): expected " + std::to_string(expected[k]) + ", got " + std::to_string(actual[k]);
+        std::ostringstream where;
+        where << "(" << k % out().AX << ", " << k / out().AX << "): expected " << +expected[k]
+              << ", got " << +actual[k];
+        return where.str();
       }
     }
     return "";

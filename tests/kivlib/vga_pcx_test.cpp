@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "fixtures/pcx/pcx_files.h"
@@ -89,7 +90,9 @@ TEST_F(PcxTest, GetPcxHeaderWorksOutTheSizeFromTheWindow) {
       {0, 0, 639, 479, 640, 480},
       {10, 20, 46, 30, 37, 11},
       {7, 7, 7, 7, 1, 1},
-      {10, 3, 5, 1, 65532, 65535},  // a window drawn backwards wraps in 16 bits
+      // A window drawn backwards wraps in 16 bits; one that ends just before it starts is empty.
+      {10, 3, 5, 1, 65532, 65535},
+      {10, 3, 9, 2, 0, 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -624,31 +627,65 @@ std::vector<Damaged> damaged_files() {
   };
 }
 
+// Loads `file` by name and from bytes into an 8 x 8 screen of 0xAA: both answer `answer`, take
+// the file's palette into RGB256 only on success, and put the output screen back.
+void expect_loads_as(const TempDir& dir, const Bytes& file, int16_t answer, bool draws_nothing) {
+  const auto path = dir.file("load.pcx");
+  write_file(path, file);
+  const Palette8 before = levels_6bit();
+  const Palette8 after = answer == -1 ? six_bit(std::span(file).last(768)) : before;
+  Screen s;
+  ASSERT_EQ(NewScreen(s, 8, 8), 1);
+  Screen out;
+  ASSERT_EQ(NewScreen(out, 1, 1), 1);
+  for (const bool by_name : {true, false}) {
+    SCOPED_TRACE(by_name ? "by name" : "from bytes");
+    set_rgb256(before);
+    fill(s, 0xAA);
+    SetOut(out);
+    EXPECT_EQ(by_name ? LoadPcx(path.c_str(), s, 0, 0)
+                      : detail::LoadPcxBytes(file.data(), file.size(), s, 0, 0),
+              answer);
+    EXPECT_EQ(rgb256(), after);
+    EXPECT_EQ(GetOut(), &out);
+    if (draws_nothing) {
+      EXPECT_EQ(rows_of(s), Bytes(64, 0xAA));
+    }
+  }
+  ClearScreen(s);
+  ClearScreen(out);
+}
+
 TEST_F(PcxTest, DamagedFilesFailAndKeepThePalette) {
   TempDir dir;
-  const Palette8 before = levels_6bit();
   for (const Damaged& c : damaged_files()) {
     SCOPED_TRACE(c.what);
-    const auto path = dir.file("damaged.pcx");
-    write_file(path, c.file);
-    set_rgb256(before);
-    Screen& s = memory_screen(8, 8);
-    fill(s, 0xAA);
-    Screen& out = memory_screen(1, 1);
-    EXPECT_EQ(LoadPcx(path.c_str(), s, 0, 0), 0);
-    EXPECT_EQ(rgb256(), before);
-    EXPECT_EQ(GetOut(), &out);
-    if (c.draws_nothing) {
-      EXPECT_EQ(rows_of(s), Bytes(64, 0xAA));
-    }
+    expect_loads_as(dir, c.file, 0, c.draws_nothing);
+  }
+}
 
-    fill(s, 0xAA);
-    EXPECT_EQ(detail::LoadPcxBytes(c.file.data(), c.file.size(), s, 0, 0), 0);
-    EXPECT_EQ(rgb256(), before);
-    EXPECT_EQ(GetOut(), &out);
-    if (c.draws_nothing) {
-      EXPECT_EQ(rows_of(s), Bytes(64, 0xAA));
-    }
+// A window that ends one column or row before it starts holds no pixel: it loads as an empty
+// picture, palette and all, however many data bytes follow. One that ends further back would
+// wrap to a huge size and is refused.
+TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAWrapIsRefused) {
+  struct Case {
+    const char* what;
+    uint16_t X, Y, X1, Y1;
+    int16_t answer;
+  };
+  const Case cases[] = {
+      {"empty by one across", 10, 0, 9, 2, -1},
+      {"empty by one down", 0, 7, 7, 6, -1},
+      {"empty by one both ways", 10, 7, 9, 6, -1},
+      {"empty by one from column 0, as SavePcx writes it", 0, 0, 65535, 2, -1},
+      {"empty by one from row 0", 0, 0, 7, 65535, -1},
+      {"two before across wraps", 10, 0, 8, 2, 0},
+      {"two before down wraps", 0, 7, 7, 5, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_loads_as(dir, pcx_file(c.X, c.Y, c.X1, c.Y1, Bytes(24, 1)), c.answer, true);
   }
 }
 
