@@ -291,7 +291,8 @@ class ByteSource {
 
 // Draws the pixel data into OUT and loads the palette. A file too short to hold a header and a
 // palette fails before anything is drawn; data that ends before the last row fails at the end
-// of the file, leaving RGB256 as it was.
+// of the file, and so does data that reaches into the 768 bytes taken as the palette (a file
+// cut inside its palette), leaving RGB256 as it was.
 template <typename Source>
 int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX, int16_t PY,
                      uint8_t* StartBuff) {
@@ -305,12 +306,29 @@ int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX
     if (Leidos == 0) return 0;
     raster.Feed(StartBuff, Leidos);
   }
+  if (raster.Consumed() > static_cast<uint64_t>(length - kHeaderSize - kPaletteSize)) return 0;
   uint8_t palette[detail::kPcxPaletteSize];
   if (!src.seek(length - kPaletteSize) || src.read(palette, sizeof palette) != sizeof palette) {
     return 0;
   }
   palette_from_file(palette);
   return -1;
+}
+
+// A whole load from one source, header first: a file is opened once, so that its header,
+// pixels and palette all come from the same file even when it is replaced meanwhile.
+template <typename Source>
+int16_t load_from(Source& src, Screen& OUT, int16_t PX, int16_t PY) {
+  KeepOutput AuxScr;
+  uint8_t bytes[detail::kPcxHeaderSize];
+  if (src.read(bytes, sizeof bytes) != sizeof bytes) return 0;
+  PcxHeader Head;
+  detail::DecodePcxHeader(bytes, Head);
+  work_out_size(Head);
+  if (!window_ok(Head)) return 0;
+  const ReadBuffer StartBuff = new_read_buffer();
+  if (!StartBuff) return 0;
+  return load_picture(src, Head, OUT, PX, PY, StartBuff.get());
 }
 
 // Collects the file's bytes, header to palette, and writes them a block at a time: each write to
@@ -500,15 +518,10 @@ int16_t GetPcxHeader(const char* Name, PcxHeader& Head) {
 }
 
 int16_t LoadPcx(const char* Name, Screen& OUT, int16_t PX, int16_t PY) {
-  KeepOutput AuxScr;
-  PcxHeader Head;
-  if (GetPcxHeader(Name, Head) == 0 || !window_ok(Head)) return 0;
-  const ReadBuffer StartBuff = new_read_buffer();
-  if (!StartBuff) return 0;
   std::FILE* f = std::fopen(Name, "rb");
   if (f == nullptr) return 0;
   FileSource file(f);
-  return load_picture(file, Head, OUT, PX, PY, StartBuff.get());
+  return load_from(file, OUT, PX, PY);
 }
 
 int16_t SavePcx(const char* Name, Screen& SCR, uint16_t X, uint16_t Y, uint16_t AX, uint16_t AY) {
@@ -618,19 +631,12 @@ void PcxRaster::Decode(const uint8_t* block, size_t size, Sink& sink) {
   sink.block_done(y, x);
   x_ = x;
   y_ = y;
+  consumed_ += static_cast<uint64_t>(in - block);
 }
 
 int16_t LoadPcxBytes(const uint8_t* data, size_t size, Screen& OUT, int16_t PX, int16_t PY) {
-  KeepOutput AuxScr;
-  if (size < kPcxHeaderSize) return 0;
-  PcxHeader Head;
-  DecodePcxHeader(data, Head);
-  work_out_size(Head);
-  if (!window_ok(Head)) return 0;
-  const ReadBuffer StartBuff = new_read_buffer();
-  if (!StartBuff) return 0;
   ByteSource bytes(data, size);
-  return load_picture(bytes, Head, OUT, PX, PY, StartBuff.get());
+  return load_from(bytes, OUT, PX, PY);
 }
 
 }  // namespace detail

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "fixtures/pcx/pcx_files.h"
@@ -518,7 +521,13 @@ TEST_F(PcxTest, CopiedRowsLeaveWhatPixelByPixelDrawingLeaves) {
   for (const Compared& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes data = random_items(rng, size_t{c.W} * c.H);
-    if (c.keep != 0) data.resize(c.keep);
+    if (c.keep != 0) {
+      data.resize(c.keep);
+    } else {
+      // Runs that cross a row end lose their surplus, so the items may not fill every row:
+      // literals after them keep the data from reaching into the palette.
+      data.insert(data.end(), c.H, 0x01);
+    }
     const Bytes file = pcx_file(0, 0, c.W - 1, c.H - 1, data);
     Bytes left[2];
     int16_t answers[2];
@@ -698,6 +707,83 @@ TEST_F(PcxTest, FilesThatCannotBeReadFail) {
     EXPECT_EQ(LoadPcx(dir.file(name).c_str(), s, 0, 0), 0);
     EXPECT_EQ(GetOut(), &s);
   }
+}
+
+// A picture cut anywhere inside its palette still decodes all its rows, but then its pixel data
+// reaches into the 768 bytes that would be taken as the palette: the file is damaged, and the
+// palette is not made of pixel bytes. (Cut by its last byte alone, a file reads as one without
+// the 0Ch marker, which is readable.)
+TEST_F(PcxTest, APictureCutInsideItsPaletteFailsAndKeepsThePalette) {
+  const Bytes whole = read_file(fs::path(KIVLIB_SOURCE_DIR) / "pictures" / "mu.pcx");
+  ASSERT_GT(whole.size(), 128u + 769u);
+  Screen& s = memory_screen(640, 480);
+  const Palette8 before = levels_6bit();
+  for (size_t cut_at = whole.size() - 769; cut_at < whole.size() - 1; ++cut_at) {
+    set_rgb256(before);
+    ASSERT_EQ(detail::LoadPcxBytes(whole.data(), cut_at, s, 0, 0), 0) << "cut at " << cut_at;
+    ASSERT_EQ(rgb256(), before) << "cut at " << cut_at;
+  }
+  // By name too, and the whole file still loads.
+  TempDir dir;
+  write_file(dir.file("cut.pcx"), cut(whole, whole.size() - 100));
+  EXPECT_EQ(LoadPcx(dir.file("cut.pcx").c_str(), s, 0, 0), 0);
+  EXPECT_EQ(rgb256(), before);
+  EXPECT_EQ(detail::LoadPcxBytes(whole.data(), whole.size(), s, 0, 0), -1);
+  EXPECT_EQ(rgb256(), six_bit(std::span(whole).last(768)));
+}
+
+// A picture replaced by another while it is being loaded: header, pixels and palette all come
+// from one of the two files, never some from each. Another thread swaps the files by renames as
+// fast as it can while this one loads them.
+TEST_F(PcxTest, AFileReplacedDuringALoadGivesOneWholePicture) {
+  struct Picture {
+    uint16_t w, h;
+    uint8_t colour;
+    Palette8 levels;
+  };
+  Palette8 second_levels = levels_6bit();
+  std::reverse(second_levels.begin(), second_levels.end());
+  const Picture pictures[2] = {{20, 10, 1, levels_6bit()}, {33, 12, 2, second_levels}};
+  TempDir dir;
+  for (int i = 0; i < 2; ++i) {
+    const Picture& p = pictures[i];
+    Palette8 file_palette{};
+    for (size_t k = 0; k < file_palette.size(); ++k) file_palette[k] = p.levels[k] << 2;
+    write_file(dir.file(i == 0 ? "p0.pcx" : "p1.pcx"),
+               pcx_file(0, 0, p.w - 1, p.h - 1, Bytes(size_t{p.w} * p.h, p.colour), file_palette));
+  }
+  const std::string shown = dir.file("shown.pcx");
+  fs::copy_file(dir.file("p0.pcx"), shown);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    for (int n = 0; !stop; ++n) {
+      const std::string next = dir.file("next.pcx");
+      fs::copy_file(dir.file(n % 2 == 0 ? "p0.pcx" : "p1.pcx"), next,
+                    fs::copy_options::overwrite_existing);
+      fs::rename(next, shown);
+    }
+  });
+  Screen& s = memory_screen(64, 64);
+  int loaded = 0;
+  for (int run = 0; run < 5000; ++run) {
+    fill(s, 0);
+    if (LoadPcx(shown.c_str(), s, 0, 0) != -1) continue;
+    ++loaded;
+    const Bytes drawn = rows_of(s);
+    const bool whole = std::any_of(std::begin(pictures), std::end(pictures), [&](const Picture& p) {
+      for (uint16_t y = 0; y < 64; ++y)
+        for (uint16_t x = 0; x < 64; ++x)
+          if (drawn[y * 64u + x] != (x < p.w && y < p.h ? p.colour : 0)) return false;
+      return rgb256() == p.levels;
+    });
+    if (!whole) {
+      ADD_FAILURE() << "run " << run << ": a picture made of both files";
+      break;
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(loaded, 0);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ class PcxRaster {
   void Feed(const uint8_t* block, size_t size);
   // True once every row is decoded.
   bool Done() const { return y_ >= heigth_; }
+  // The bytes of data decoded so far, of all blocks.
+  uint64_t Consumed() const { return consumed_; }
 
  private:
   // The items of one block, handed to `sink`: one by one, or many at once where it can.
@@ -88,6 +90,7 @@ class PcxRaster {
   // when pixels and runs go to the screen one by one.
   std::unique_ptr<uint8_t[]> row_;
   uint32_t stored_ = 0;  // the row's pixels before this one are on the screen
+  uint64_t consumed_ = 0;
 };
 
 // LoadPcx on a whole file held in memory, with the same results and the same block reads.
