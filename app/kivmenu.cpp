@@ -1,15 +1,14 @@
 // kivmenu: the picture menu on the emulated PC, in an SDL2 window or headless.
 //
 // The menu itself takes no arguments; these options set up the machine it runs on.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/screen_log.h"
@@ -24,10 +23,12 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+constexpr char kProgram[] = "kivmenu";
+
 struct Options {
   bool headless = false;
   std::string script;
-  std::string snapshots = ".";
+  std::string snapshots;  // empty: the current folder
   int scale = 0;
   bool fullscreen = false;
   std::string pictures = KIVMENU_PICTURES;
@@ -43,14 +44,19 @@ void usage(FILE* out) {
       "\"back\" zones, and the exit zone to leave.\n"
       "\n"
       "  --pictures DIR    folder with the 16 PCX pictures (default: the bundled set)\n"
-      "  --scale N         window pixels per picture pixel (default: the largest that fits)\n"
-      "  --fullscreen      fill the screen\n"
-      "  --headless        no window: play an input script instead\n"
+      "  --scale N         window pixels per picture pixel, 1 to 16 (default: the largest\n"
+      "                    that fits the screen; a larger one is kept, with a warning)\n"
+      "  --fullscreen      fill the screen, at the largest scale that fits it: --scale is\n"
+      "                    ignored\n"
+      "  --headless        no window: play an input script instead (needs --script)\n"
       "  --script FILE     the input script (with --headless; see below)\n"
-      "  --snapshots DIR   where the script's snapshots go (default: the current folder)\n"
-      "  --trace           print each picture shown and zone clicked to stderr\n"
-      "  --show-zones      outline and number the zones of each screen over the picture\n"
-      "                    (in the window only; the pictures are not changed)\n"
+      "  --snapshots DIR   the folder, which must exist, where the script's snapshots go\n"
+      "                    (with --headless; default: the current folder)\n"
+      "  --trace           print each picture shown, each picture that could not be\n"
+      "                    shown, and each zone clicked to stderr\n"
+      "  --show-zones      outline the zones of each screen over the picture, each with\n"
+      "                    its number on a tab above its top-left corner (in the window\n"
+      "                    only; the pictures are not changed)\n"
       "  --record FILE     write the moves and clicks in the window to FILE as an input\n"
       "                    script; --headless --script FILE plays them back\n"
       "  --help            this text\n"
@@ -62,10 +68,19 @@ void usage(FILE* out) {
       "\n"
       "In the window, F12 saves the picture shown (without zone outlines) as kivmenu-NNN.png\n"
       "in the current folder; while recording, the script takes a snapshot of that name there.\n"
+      "Closing the window ends kivmenu as the exit zone does.\n"
       "\n"
-      "Exit status: 0 after the exit zone, 1 when start-up failed (no display: the menu\n"
-      "prints \"No se ha podido inicializar\") or the display went away, 2 for bad options,\n"
-      "3 when the script ended.\n",
+      "A picture that is missing or cannot be read leaves the screen as it was; kivmenu\n"
+      "says so on stderr, once for each file.\n"
+      "\n"
+      "No display: with DISPLAY and WAYLAND_DISPLAY unset the menu cannot set its graphics\n"
+      "mode and prints \"No se ha podido inicializar\". SDL's video drivers that show\n"
+      "nothing (offscreen, dummy) are used only when named in SDL_VIDEODRIVER.\n"
+      "\n"
+      "Exit status: 0 after the exit zone or when the window is closed; 1 when start-up\n"
+      "failed (no display), the display went away, or the window was destroyed from\n"
+      "outside (xdotool windowclose); 2 for bad options or a bad or empty script; 3 when\n"
+      "the script ended first.\n",
       out);
 }
 
@@ -111,13 +126,23 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
       return false;
     }
   }
-  if (!o.script.empty() && !o.headless) {
-    std::fprintf(stderr, "kivmenu: --script goes with --headless\n");
+  if (!o.headless && (!o.script.empty() || !o.snapshots.empty())) {
+    std::fprintf(stderr, "kivmenu: --script and --snapshots go with --headless\n");
+    return false;
+  }
+  if (o.headless && o.script.empty()) {
+    std::fprintf(stderr, "kivmenu: --headless needs --script FILE: it has no other input\n");
     return false;
   }
   if (o.headless && (o.show_zones || !o.record.empty())) {
     std::fprintf(stderr, "kivmenu: --show-zones and --record go with the window\n");
     return false;
+  }
+  if (!o.headless && o.fullscreen && o.scale > 0) {
+    std::fprintf(stderr,
+                 "kivmenu: --fullscreen takes the largest scale that fits the screen; "
+                 "--scale %d is ignored\n",
+                 o.scale);
   }
   return true;
 }
@@ -131,27 +156,66 @@ std::string absolute(const std::string& path) {
   return full;
 }
 
+// The whole of a script file; false, with errno telling why, when it cannot be read. Longer
+// than any recorded session: a script this size is not one (say, /dev/zero).
+constexpr size_t kLongestScript = 64 << 20;
+bool read_script_file(const std::string& path, std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char block[1 << 16];
+  size_t got = 0;
+  while (text.size() <= kLongestScript && (got = std::fread(block, 1, sizeof block, file)) > 0) {
+    text.append(block, got);
+  }
+  const int error = std::ferror(file) != 0 ? errno : text.size() > kLongestScript ? EFBIG : 0;
+  std::fclose(file);
+  errno = error;
+  return error == 0;
+}
+
 bool load_script(const std::string& path, platform::InputScript& script) {
-  if (path.empty()) return true;  // no script: the menu starts, waits, and the run ends
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    std::fprintf(stderr, "kivmenu: cannot read the script %s\n", path.c_str());
+  std::string text;
+  if (!read_script_file(path, text)) {
+    std::fprintf(stderr, "kivmenu: cannot read the script %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
-  platform::ScriptParse parsed = platform::parse_input_script(text.str());
+  platform::ScriptParse parsed = platform::parse_input_script(text);
   if (!parsed.ok()) {
     std::fprintf(stderr, "kivmenu: %s: %s\n", path.c_str(), parsed.error.c_str());
     return false;
   }
   script = std::move(parsed.script);
+  if (script.events.empty() && script.snapshots.empty() && script.end_ns == 0) {
+    std::fprintf(stderr, "kivmenu: the script %s is empty: it has no steps\n", path.c_str());
+    return false;
+  }
   return true;
+}
+
+// A folder the script's snapshots can be written in, checked before the run: else each one
+// would fail on its own, with the menu already on its way.
+bool snapshot_folder_ok(const std::string& dir) {
+  struct stat status {};
+  int error = 0;
+  if (stat(dir.c_str(), &status) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(status.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    std::fprintf(stderr, "kivmenu: cannot write snapshots in %s: %s\n", dir.c_str(),
+                 std::strerror(error));
+  }
+  return error == 0;
 }
 
 #ifdef KIVMENU_HAVE_SDL
 bool open_recorder(const std::string& path, std::unique_ptr<platform::ScriptRecorder>& recorder) {
   std::string error;
-  recorder = platform::ScriptRecorder::open(path, error);
+  recorder = platform::ScriptRecorder::open(path, kProgram, error);
   if (!recorder) std::fprintf(stderr, "kivmenu: cannot record: %s\n", error.c_str());
   return recorder != nullptr;
 }
@@ -188,6 +252,8 @@ bool set_up_window(const Options& o, std::unique_ptr<platform::ScriptRecorder>& 
                    const std::string& here) {
 #ifdef KIVMENU_HAVE_SDL
   platform::SdlOptions sdl;
+  sdl.program = kProgram;
+  sdl.title = kProgram;
   sdl.scale = o.scale;
   sdl.fullscreen = o.fullscreen;
   sdl.show_zones = o.show_zones;
@@ -226,7 +292,9 @@ int main(int argc, char** argv) {
   }
   platform::InputScript script;
   if (o.headless && !load_script(o.script, script)) return kUsageStatus;
-  const std::string snapshots = absolute(o.snapshots);
+  const std::string snapshot_dir = o.snapshots.empty() ? "." : o.snapshots;
+  if (!script.snapshots.empty() && !snapshot_folder_ok(snapshot_dir)) return kUsageStatus;
+  const std::string snapshots = absolute(snapshot_dir);
   std::unique_ptr<platform::ScriptRecorder> recorder;
   if (!o.record.empty() && !open_recorder(o.record, recorder)) return kUsageStatus;
   const std::string here = absolute(".");

@@ -22,7 +22,8 @@ std::string TextPageName(const ModuleScreen& s) { return std::string(s.id) + "-t
 
 void ShowPicture(const char* name) {
   LogPicture(name);
-  kivlib::LoadPcx(name, Scr, 0, 0);
+  // The menu goes on over whatever is shown; the user is told once what could not be shown.
+  if (kivlib::LoadPcx(name, Scr, 0, 0) == 0) LogPictureFailed(name);
 }
 
 void FadeIn() { kivlib::FadeTo(kivlib::RGB256, 0, 0, 5); }

@@ -1,5 +1,5 @@
-// An optional log of what the menu does (pictures shown, zones acted on), one line each, for
-// scripted runs and their tests. Off unless a stream is set.
+// An optional log of what the menu does (pictures shown or failed, zones acted on), one line
+// each, for scripted runs and their tests. Off unless a stream is set.
 //
 // The same calls tell a listener which zones are set over the picture shown now, for a window
 // that outlines them. A screen sets its zones after showing its picture; a screen shown again
@@ -23,6 +23,9 @@ using ZoneListener = std::function<void(const std::vector<ShownZone>&)>;
 
 void SetScreenLog(std::FILE* out);
 void LogPicture(const char* name);
+// After LoadPcx failed on `name`: one warning on stderr, the first time for each file, with
+// the reason found in the file itself; and a line in the log each time.
+void LogPictureFailed(const char* name);
 void LogZone(const char* screen, int16_t zone);
 
 // Called with the zones of the picture shown whenever they change; none to stop.

@@ -164,7 +164,8 @@ TEST_F(MenuTest, AMissingPictureKeepsThePreviousOneWithTheNewZones) {
                                click(50, 250) + "snapshot after.png\n" + click(540, 410) + kExit,
                            {}, dir + "/snaps");
   EXPECT_EQ(run.log,
-            "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\nclick 6153 zone 1\n"
+            "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\n"
+            "picture _3.pcx not shown: No such file or directory\nclick 6153 zone 1\n"
             "picture mu.pcx\nclick menu zone 10\n");
   const std::string before = read_file(dir + "/snaps/before.png");
   EXPECT_FALSE(before.empty());

@@ -1,12 +1,18 @@
 // The window back end on a real display (skipped without one): what the window shows, the
-// pointer and buttons as the mouse driver sees them, and closing the window.
+// pointer and buttons as the mouse driver sees them, closing the window, the zone outlines,
+// what it tells on stderr; and the video drivers it takes.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/dos.h"
@@ -40,14 +46,35 @@ uint32_t argb(uint8_t red, uint8_t green, uint8_t blue) {
   return 0xFF000000u | uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
 }
 
+// What `body` writes to stderr.
+std::string stderr_of(const std::function<void()>& body) {
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int saved = dup(2);
+  dup2(fileno(capture), 2);
+  body();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
 class SdlBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  virtual platform::SdlOptions options() const {
     platform::SdlOptions options;
     options.scale = kScale;
+    return options;
+  }
+
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     std::string error;
-    std::unique_ptr<platform::SdlBackend> backend = platform::SdlBackend::open(options, error);
+    std::unique_ptr<platform::SdlBackend> backend = platform::SdlBackend::open(options(), error);
     if (backend == nullptr) GTEST_SKIP() << "no window: " << error;
     sdl = backend.get();
     m = &platform::install_machine(
@@ -210,8 +237,13 @@ TEST_F(SdlBackendTest, HostButtonsReachTheDriver) {
       event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
       ASSERT_EQ(SDL_PushEvent(&event), 1);
       const uint16_t expected = down ? c.mask : 0;
+      // A release shows once the press has been reported for the driver's shortest press.
+      const int64_t until = platform::machine().now_ns() +
+                            platform::MouseDriver::kShortestPressNs + 20'000'000;
       REGS answer = poll_mouse();
-      for (int i = 0; i < kMaxPolls && answer.x.bx != expected; ++i) answer = poll_mouse();
+      while (answer.x.bx != expected && platform::machine().now_ns() < until) {
+        answer = poll_mouse();
+      }
       EXPECT_EQ(answer.x.bx, expected) << "button " << int{c.sdl_button} << " down " << down;
     }
   }
@@ -227,6 +259,103 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   } catch (const platform::ExitRequest& exit) {
     EXPECT_EQ(exit.status, 0);
   }
+}
+
+class SdlZoneOutlineTest : public SdlBackendTest {
+ protected:
+  platform::SdlOptions options() const override {
+    platform::SdlOptions options = SdlBackendTest::options();
+    options.show_zones = true;
+    return options;
+  }
+};
+
+// A zone's number must not cover the button's own label: every pixel inside the outline shows
+// the picture, and the number stands on a tab above the zone's top-left corner, moved down
+// onto the picture for a zone at its top edge.
+TEST_F(SdlZoneOutlineTest, NumbersStandOutsideTheZones) {
+  enter_vesa640();
+  set_colour(1, 63, 63, 63);
+  std::fill_n(platform::display_window(), platform::VesaCard::kWindowBytes, 1);
+  sdl->set_zones({{100, 40, 75, 53, 1}, {300, 0, 40, 40, 7}});  // in the window's first 64 KiB
+  next_frame();
+
+  const uint32_t white = argb(255, 255, 255);
+  const uint32_t yellow = argb(255, 255, 0);
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = window_pixels(width, height);
+  const auto at = [&](int x, int y) {
+    return pixels.at(static_cast<size_t>(y * kScale) * width + x * kScale);
+  };
+  for (int y = 42; y < 40 + 53 - 2; ++y) {
+    for (int x = 102; x < 100 + 75 - 2; ++x) {
+      ASSERT_EQ(at(x, y), white) << "inside zone 1 at " << x << "," << y;
+    }
+  }
+  // The digits' top rows, two picture pixels below the top of their plates: 14 pixels above
+  // zone 1, and at the top of the picture for zone 7.
+  EXPECT_EQ(at(104, 28), yellow);  // the "1": its top row is its middle column
+  for (int x = 302; x < 308; ++x) EXPECT_EQ(at(x, 2), yellow) << x;  // the "7": all three
+  EXPECT_EQ(at(104, 26), argb(0, 0, 0));                             // its plate is black
+}
+
+// Each message names the program, and a scale too large for the screen is told once a run,
+// with the scale that fits; one that fits is not told.
+TEST(SdlBackendOpen, TellsAScaleTooLargeForTheScreenOnce) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0) << SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const int fits = std::min(screen.w / kWidth, screen.h / kHeight);
+  const int too_large = fits + 1;
+  for (const int scale : {fits, too_large}) {
+    platform::SdlOptions options;
+    options.program = "probe";
+    options.scale = scale;
+    std::string error;
+    std::unique_ptr<platform::SdlBackend> backend;
+    const std::string told =
+        stderr_of([&] { backend = platform::SdlBackend::open(options, error); });
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_EQ(backend->scale(), scale);  // asked for: kept
+    const std::string expected =
+        scale == fits
+            ? ""
+            : "probe: at scale " + std::to_string(scale) + " the " +
+                  std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) +
+                  " window is larger than the " + std::to_string(screen.w) + "x" +
+                  std::to_string(screen.h) + " screen; scale " + std::to_string(fits) + " fits\n";
+    EXPECT_EQ(told, expected);
+
+    platform::Machine& m = platform::install_machine(
+        std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(backend)));
+    const std::string later = stderr_of([&] {
+      call(0x10, 0x4F02, 0x101);
+      m.advance_to(platform::DisplayTiming::next_frame_ns(m.now_ns()));
+      platform::inportb(0x3DA);
+    });
+    EXPECT_EQ(later, "") << "scale " << scale;
+    platform::reset_headless_machine();
+  }
+}
+
+// A driver that shows nothing is taken when the user names it in SDL_VIDEODRIVER.
+TEST(SdlBackendOpen, TakesADriverThatShowsNothingWhenNamed) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display == nullptr ? "" : display;
+  unsetenv("DISPLAY");
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::string error;
+  std::unique_ptr<platform::SdlBackend> backend =
+      platform::SdlBackend::open(platform::SdlOptions{}, error);
+  const std::string driver = backend ? SDL_GetCurrentVideoDriver() : "";
+  backend.reset();
+  unsetenv("SDL_VIDEODRIVER");
+  if (display != nullptr) setenv("DISPLAY", saved_display.c_str(), 1);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(driver, "offscreen");
 }
 
 }  // namespace

@@ -14,14 +14,17 @@ const char* const kButtonNames[3] = {"left", "right", "middle"};
 
 }  // namespace
 
-std::unique_ptr<ScriptRecorder> ScriptRecorder::open(const std::string& path, std::string& error) {
+std::unique_ptr<ScriptRecorder> ScriptRecorder::open(const std::string& path,
+                                                     const std::string& program,
+                                                     std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     error = path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::unique_ptr<ScriptRecorder> recorder(new ScriptRecorder(file));
-  recorder->line("# recorded by kivmenu; play it with kivmenu --headless --script FILE");
+  recorder->line("# recorded by " + program + "; play it with " + program +
+                 " --headless --script FILE");
   return recorder;
 }
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #ifdef KIVLIB_HAVE_XLIB
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/headless.h"
@@ -30,22 +32,107 @@ int64_t host_now_ns() {
       .count();
 }
 
+// One line on stderr, "PROGRAM: text".
+void tell(const std::string& program, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+}
+
+// Drivers that open no window anyone can see. SDL falls back to them when no display answers,
+// and the program would then run unseen until killed.
+bool shows_nothing(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+// libwayland looks for the compositor's socket in XDG_RUNTIME_DIR unless WAYLAND_DISPLAY is a
+// path or WAYLAND_SOCKET an open socket. Without any of them there is nothing to connect to,
+// and asking would only print libwayland's complaint about the missing folder.
+bool wayland_reachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return std::getenv("XDG_RUNTIME_DIR") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr ||
+         (display != nullptr && display[0] == '/');
+}
+
+// SDL's drivers, in SDL's order, less those that show nothing or cannot reach their display.
+std::string drivers_that_show() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (shows_nothing(driver)) continue;
+    if (SDL_strcasecmp(driver, "wayland") == 0 && !wayland_reachable()) continue;
+    if (!list.empty()) list += ',';
+    list += driver;
+  }
+  return list;
+}
+
+// Starts SDL's video on a driver that shows a window. Drivers the user named in SDL_VIDEODRIVER
+// (one, or a list separated by commas) are tried as named, whatever they show.
+bool start_video(std::string& error) {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (named == nullptr || *named == '\0') {
+    const std::string drivers = drivers_that_show();
+    if (drivers.empty()) {
+      error = "this SDL has no video driver that shows a window";
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
 #ifdef KIVLIB_HAVE_XLIB
-// Xlib calls this when the connection to the X server breaks, and ends the program itself if
-// it returns. The window can no longer be torn down then: SDL would wait forever for the
-// server's replies, spinning a core. So the program ends here, with its output flushed.
-int display_lost(Display*) {
-  std::fputs("the connection to the display was lost\n", stderr);
+// What Xlib's handlers below need to know: they are called with no way back to the back end.
+struct XWatch {
+  std::string program;
+  Window window = 0;
+};
+XWatch g_x_watch;
+
+// Called from inside Xlib, with no way back to the program's loop: the program ends here, with
+// its output flushed. With the server gone the window could not be torn down anyway: SDL would
+// wait forever for the server's replies, spinning a core.
+[[noreturn]] void end_with(const std::string& why) {
+  tell(g_x_watch.program, why);
   std::fflush(nullptr);
   std::_Exit(1);
 }
+
+// Xlib calls this when the connection to the X server breaks, and ends the program itself if
+// it returns.
+int display_lost(Display*) { end_with("the connection to the display was lost"); }
+
+// Xlib's own handler prints the failed request over six lines and ends the program. The one
+// refusal a user causes is a window destroyed from outside (xdotool windowclose).
+int request_refused(Display* display, XErrorEvent* event) {
+  if (event->error_code == BadWindow && event->resourceid == g_x_watch.window) {
+    end_with("the window was closed from outside");
+  }
+  char text[160];
+  XGetErrorText(display, event->error_code, text, sizeof text);
+  end_with(std::string("the display refused a request: ") + text);
+}
 #endif
 
-// Ends the program at once if the display goes away; only the X11 video driver needs it.
-void end_when_the_display_is_lost() {
+// Ends the program at once if the display goes away or the window is destroyed under it; only
+// the X11 video driver needs it.
+void end_when_the_window_is_lost(SDL_Window* window, const std::string& program) {
 #ifdef KIVLIB_HAVE_XLIB
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(display_lost);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  g_x_watch = {program, info.info.x11.window};
+  XSetIOErrorHandler(display_lost);
+  XSetErrorHandler(request_refused);
+#else
+  (void)window;
+  (void)program;
 #endif
 }
 
@@ -62,11 +149,17 @@ uint8_t button_bit(uint8_t sdl_button) {
   }
 }
 
-// The largest whole factor at which a picture of width x height fits the usable screen.
-int fitting_scale(int display, int width, int height) {
-  SDL_Rect bounds;
-  if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0) return 1;
-  return std::max(1, std::min(bounds.w / width, bounds.h / height));
+// The usable part of the screen the window is on (without panels); empty when SDL cannot tell.
+SDL_Rect usable_screen(SDL_Window* window) {
+  SDL_Rect bounds{0, 0, 0, 0};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0) return {0, 0, 0, 0};
+  return bounds;
+}
+
+// The largest whole factor at which a picture of width x height fits `screen`; 0 when none.
+int fitting_scale(const SDL_Rect& screen, int width, int height) {
+  return std::min(screen.w / width, screen.h / height);
 }
 
 // Digits 3 pixels wide and 5 high, one row a nibble (bit 2 leftmost), for the zone numbers.
@@ -77,34 +170,36 @@ constexpr uint8_t kDigits[10][5] = {
 // Each digit pixel is a square of this many picture pixels, so that numbers read at scale 1.
 constexpr int kDigitPixel = 2;
 
-void draw_number(SDL_Renderer* renderer, int number, int x, int y) {
-  const std::string text = std::to_string(number);
-  const SDL_Rect plate{x, y, static_cast<int>(text.size()) * 4 * kDigitPixel + kDigitPixel,
-                       7 * kDigitPixel};
+// The black plate of a number, at (0, 0): four digit pixels a digit, and a border of one.
+SDL_Rect number_plate(const std::string& digits) {
+  return {0, 0, static_cast<int>(digits.size()) * 4 * kDigitPixel + kDigitPixel, 7 * kDigitPixel};
+}
+
+void draw_number(SDL_Renderer* renderer, const std::string& digits, const SDL_Rect& plate) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderFillRect(renderer, &plate);
   SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* rows = kDigits[text[i] - '0'];
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const uint8_t* rows = kDigits[digits[i] - '0'];
     for (int row = 0; row < 5; ++row) {
       for (int col = 0; col < 3; ++col) {
         if ((rows[row] >> (2 - col) & 1) == 0) continue;
-        const SDL_Rect dot{x + kDigitPixel * (1 + static_cast<int>(i) * 4 + col),
-                           y + kDigitPixel * (1 + row), kDigitPixel, kDigitPixel};
+        const SDL_Rect dot{plate.x + kDigitPixel * (1 + static_cast<int>(i) * 4 + col),
+                           plate.y + kDigitPixel * (1 + row), kDigitPixel, kDigitPixel};
         SDL_RenderFillRect(renderer, &dot);
       }
     }
   }
 }
 
-// The first kivmenu-NNN.png not yet in `dir`; empty when all thousand are taken.
-std::string free_screenshot_name(const std::string& dir) {
+// The first PROGRAM-NNN.png not yet in `dir`; empty when all thousand are taken.
+std::string free_screenshot_name(const std::string& dir, const std::string& program) {
   for (int n = 0; n < 1000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "kivmenu-%03d.png", n);
-    std::FILE* existing = std::fopen((dir + "/" + name).c_str(), "rb");
-    if (existing == nullptr) return name;
-    std::fclose(existing);
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d.png", n);
+    std::string name = program + number;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(dir) / name, error)) return name;
   }
   return "";
 }
@@ -130,12 +225,8 @@ bool SdlBackend::create(std::string& error) {
   // The software renderer drawing straight into the window's framebuffer is the cheapest way
   // to show a 256-colour picture; left to itself SDL would put software OpenGL under it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (!start_video(error)) return false;
   video_ready_ = true;
-  end_when_the_display_is_lost();
   // A fullscreen window starts as large as the screen: without a window manager to grant the
   // fullscreen request, the window would keep its first size while SDL draws for the screen's.
   SDL_Rect size{0, 0, kBlankWidth, kBlankHeight};
@@ -148,6 +239,7 @@ bool SdlBackend::create(std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  end_when_the_window_is_lost(window_, options_.program);
   SDL_ShowCursor(SDL_DISABLE);
   fit_mode(0, 0);
   present();
@@ -242,14 +334,13 @@ void SdlBackend::set_buttons(Machine& machine, uint8_t buttons) {
 
 // The picture as the program drew it, without the zone outlines: what a user of the menu sees.
 void SdlBackend::save_screenshot(Machine& machine) {
-  const std::string name = free_screenshot_name(options_.screenshot_dir);
-  const std::string path = options_.screenshot_dir + "/" + name;
+  const std::string name = free_screenshot_name(options_.screenshot_dir, options_.program);
+  const std::string path = (std::filesystem::path(options_.screenshot_dir) / name).string();
   if (name.empty() || !write_png(path, machine.frame())) {
-    std::fprintf(stderr, "kivmenu: cannot save a screenshot in %s\n",
-                 options_.screenshot_dir.c_str());
+    tell(options_.program, "cannot save a screenshot in " + options_.screenshot_dir);
     return;
   }
-  std::fprintf(stderr, "kivmenu: saved %s\n", path.c_str());
+  tell(options_.program, "saved " + path);
   if (recorder_) recorder_->snapshot(machine.now_ns(), name);
 }
 
@@ -318,9 +409,10 @@ void SdlBackend::fit_mode(int width, int height) {
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
     scale_ = std::max(1, std::min(output_width / shown_width, output_height / shown_height));
   } else {
-    scale_ = options_.scale > 0
-                 ? options_.scale
-                 : fitting_scale(SDL_GetWindowDisplayIndex(window_), shown_width, shown_height);
+    const SDL_Rect screen = usable_screen(window_);
+    const int fits = fitting_scale(screen, shown_width, shown_height);
+    scale_ = options_.scale > 0 ? options_.scale : std::max(1, fits);
+    if (screen.w > 0 && scale_ > fits) tell_too_large(screen, shown_width, shown_height, fits);
     SDL_SetWindowSize(window_, shown_width * scale_, shown_height * scale_);
     // Grown in place the window could reach past the screen, and the pointer with it.
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -330,6 +422,18 @@ void SdlBackend::fit_mode(int width, int height) {
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   // Forces the first upload, whatever the DAC held before.
   dac_version_ = ~uint64_t{0};
+}
+
+// Once a run: the scale was asked for, and a user who has a larger screen elsewhere may want it.
+void SdlBackend::tell_too_large(const SDL_Rect& screen, int width, int height, int fits) {
+  if (told_too_large_) return;
+  told_too_large_ = true;
+  char text[160];
+  std::snprintf(text, sizeof text, "at scale %d the %dx%d window is larger than the %dx%d screen",
+                scale_, width * scale_, height * scale_, screen.w, screen.h);
+  tell(options_.program,
+       std::string(text) +
+           (fits >= 1 ? "; scale " + std::to_string(fits) + " fits" : "; not even scale 1 fits"));
 }
 
 void SdlBackend::rebuild_colours(Machine& machine) {
@@ -366,7 +470,8 @@ void SdlBackend::present() {
 
 // In picture pixels: the renderer's logical size scales the outlines with the picture. Each
 // zone gets a yellow outline on its edge pixels, a black one inside it so that it shows on
-// any picture, and its number in the top-left corner.
+// any picture, and its number on a tab just above its top-left corner, where it covers nothing
+// of the button's own label (moved onto the picture for a zone at its edge).
 void SdlBackend::draw_zones() {
   for (const ZoneOutline& z : zones_) {
     const SDL_Rect edge{z.x, z.y, z.width, z.height};
@@ -375,7 +480,11 @@ void SdlBackend::draw_zones() {
     SDL_RenderDrawRect(renderer_, &edge);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderDrawRect(renderer_, &inner);
-    draw_number(renderer_, z.number, z.x + 2, z.y + 2);
+    const std::string digits = std::to_string(z.number);
+    SDL_Rect plate = number_plate(digits);
+    plate.x = std::clamp(z.x, 0, std::max(0, width_ - plate.w));
+    plate.y = std::clamp(z.y - plate.h, 0, std::max(0, height_ - plate.h));
+    draw_number(renderer_, digits, plate);
   }
 }
 

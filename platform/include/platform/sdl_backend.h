@@ -21,6 +21,15 @@
 // numbered over the frame (drawn by the back end on the window only, never into display
 // memory), F12 saves the frame as a PNG, and the user's moves and clicks can be recorded as an
 // input script that the headless back end plays back to the same screens.
+//
+// No display: video drivers that show nothing (SDL's offscreen, dummy and evdev ones) are used
+// only when the user names them in SDL_VIDEODRIVER; otherwise open() fails, and the program
+// runs as on a PC without a display instead of unseen until killed.
+//
+// The back end itself ends the program, with status 1 and one line "PROGRAM: why" on stderr,
+// when the connection to the X server is lost or the window is destroyed from outside (xdotool
+// windowclose). A scale asked for that makes the window larger than the screen is kept, and
+// told once.
 #pragma once
 
 #include <array>
@@ -36,6 +45,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace platform {
@@ -43,11 +53,14 @@ namespace platform {
 class VesaCard;
 
 struct SdlOptions {
-  int scale = 0;  // window pixels per picture pixel; 0: the largest that fits the screen
-  bool fullscreen = false;
-  std::string title = "kivmenu";
+  // The program's name: each message the back end prints starts with "PROGRAM: ", and F12
+  // saves PROGRAM-NNN.png.
+  std::string program = "kivlib";
+  int scale = 0;            // window pixels per picture pixel; 0: the largest that fits the screen
+  bool fullscreen = false;  // at the largest scale that fits the screen, whatever `scale` says
+  std::string title = "kivlib";
   bool show_zones = false;           // outline the zones reported with set_zones()
-  std::string screenshot_dir = ".";  // where F12 saves kivmenu-NNN.png
+  std::string screenshot_dir = ".";  // where F12 saves PROGRAM-NNN.png
 };
 
 // Writes what the user does as an input script (platform/input_script.h): pointer moves in
@@ -56,8 +69,10 @@ struct SdlOptions {
 // to the last step whichever way the program ends.
 class ScriptRecorder {
  public:
-  // nullptr, with the reason in `error`, when `path` cannot be written.
-  static std::unique_ptr<ScriptRecorder> open(const std::string& path, std::string& error);
+  // nullptr, with the reason in `error`, when `path` cannot be written. `program` names the
+  // program that plays the script back, in the script's first line.
+  static std::unique_ptr<ScriptRecorder> open(const std::string& path, const std::string& program,
+                                              std::string& error);
   ~ScriptRecorder();
   ScriptRecorder(const ScriptRecorder&) = delete;
   ScriptRecorder& operator=(const ScriptRecorder&) = delete;
@@ -123,6 +138,7 @@ class SdlBackend : public Backend {
   bool pixels_changed(Machine& machine);
   bool window_differs(VesaCard& card, size_t base) const;
   void fit_mode(int width, int height);
+  void tell_too_large(const SDL_Rect& screen, int width, int height, int fits);
   void rebuild_colours(Machine& machine);
   void upload();
   void present();
@@ -134,6 +150,7 @@ class SdlBackend : public Backend {
   SDL_Texture* texture_ = nullptr;
   bool video_ready_ = false;
   int scale_ = 1;
+  bool told_too_large_ = false;
 
   HostPacer pacer_;
 
