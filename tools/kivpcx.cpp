@@ -3,9 +3,11 @@
 // every zone drawn, to paint over.
 #include <sys/stat.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,8 +83,16 @@ int cmd_info(const Args& args) {
   return all_read ? 0 : kFailed;
 }
 
-// The 6-bit levels of RGB256 widened the way the window shows them.
-using platform::widen_level;
+// RGB256 in 8-bit levels: its 6-bit levels widened the way the window shows them.
+std::array<uint8_t, 768> shown_palette() {
+  std::array<uint8_t, 768> palette{};
+  for (int i = 0; i < 256; ++i) {
+    palette[i * 3] = platform::widen_level(kivlib::RGB256[i].red);
+    palette[i * 3 + 1] = platform::widen_level(kivlib::RGB256[i].green);
+    palette[i * 3 + 2] = platform::widen_level(kivlib::RGB256[i].blue);
+  }
+  return palette;
+}
 
 int cmd_to_png(const Args& args) {
   std::vector<bool> flags;
@@ -100,19 +110,122 @@ int cmd_to_png(const Args& args) {
     const uint8_t* row = picture.get().Lines[y];
     image.pixels.insert(image.pixels.end(), row, row + image.width);
   }
-  for (int i = 0; i < 256; ++i) {
-    image.palette[i * 3] = widen_level(kivlib::RGB256[i].red);
-    image.palette[i * 3 + 1] = widen_level(kivlib::RGB256[i].green);
-    image.palette[i * 3 + 2] = widen_level(kivlib::RGB256[i].blue);
-  }
+  image.palette = shown_palette();
   if (!tools::write_png(files[1], image, error)) return fail(files[1] + ": " + error);
   return 0;
 }
 
-int cmd_from_png(const Args& args) {
+// Takes "OPTION VALUE" out of `args`; false when the value is missing.
+bool take_value(Args& args, const char* option, std::string& value) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != option) continue;
+    if (i + 1 >= args.size()) return false;
+    value = args[i + 1];
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    return true;
+  }
+  return true;
+}
+
+// "RRGGBB" or "#RRGGBB" in hexadecimal.
+bool parse_colour(std::string text, tools::Rgb& colour) {
+  if (!text.empty() && text[0] == '#') text.erase(0, 1);
+  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return false;
+  }
+  const unsigned long value = std::stoul(text, nullptr, 16);
+  colour = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value)};
+  return true;
+}
+
+std::string colour_text(tools::Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+bool is_menu_picture(const std::string& path) {
+  return std::filesystem::path(path).filename() == app::kMenuPicture;
+}
+
+// Colour 0 of a reduced picture when none is named: in the menu picture the colour around the
+// cursor image, which the cursor takes as transparent; in any other, the most frequent colour,
+// its large background, which the menu fades in first.
+tools::Rgb default_colour0(const tools::PngImage& image, const std::string& out) {
+  std::vector<size_t> at;
+  if (is_menu_picture(out)) {
+    for (const tools::Pixel& p : tools::around_cursor()) {
+      at.push_back(static_cast<size_t>(p.y) * image.width + p.x);
+    }
+  }
+  return tools::most_frequent(image, at);
+}
+
+// What the options of from-png ask of the colour numbers.
+struct ColourChoice {
+  bool dither = false;
+  bool named_zero = false;  // --colour0 given: `zero`
+  tools::Rgb zero;
+  std::string palette_of;  // --palette-of, or empty
+};
+
+// `in` is the PNG's name and `out` the picture's; false with the whole message in `error`.
+bool choose_colours(tools::PngImage& image, const ColourChoice& choice, const std::string& in,
+                    const std::string& out, std::string& error) {
+  if (!choice.palette_of.empty()) {
+    tools::OwnedScreen picture;
+    if (!tools::load_pcx(choice.palette_of, picture, error)) {
+      error = choice.palette_of + ": " + error;
+      return false;
+    }
+    tools::map_onto_palette(image, shown_palette(), choice.dither);
+    return true;
+  }
+  if (image.indexed) {
+    if (!choice.named_zero || tools::make_colour_zero(image, choice.zero)) return true;
+    error = in + ": no colour " + colour_text(choice.zero) + " in its palette";
+    return false;
+  }
+  const tools::Rgb zero = choice.named_zero ? choice.zero : default_colour0(image, out);
+  if (tools::quantise(image, choice.dither, zero, error)) return true;
+  error = in + ": " + error;
+  return false;
+}
+
+// Reads the options of from-png into `choice`; false, with the reason told, on bad ones.
+bool take_colour_options(Args& args, ColourChoice& choice) {
+  std::string zero;
   std::vector<bool> flags;
-  Args files;
-  if (!take_flags(args, {"--dither"}, flags, files) || files.size() != 2) return kUsage;
+  Args rest;
+  if (!take_value(args, "--colour0", zero) ||
+      !take_value(args, "--palette-of", choice.palette_of) ||
+      !take_flags(args, {"--dither"}, flags, rest)) {
+    return false;
+  }
+  args = rest;
+  choice.dither = flags[0];
+  choice.named_zero = !zero.empty();
+  if (choice.named_zero && !parse_colour(zero, choice.zero)) {
+    std::fprintf(stderr, "kivpcx: --colour0 %s: give the colour as RRGGBB in hexadecimal\n",
+                 zero.c_str());
+    return false;
+  }
+  if (choice.named_zero && !choice.palette_of.empty()) {
+    std::fputs(
+        "kivpcx: --colour0 and --palette-of do not go together: with --palette-of, "
+        "colour 0 is that picture's\n",
+        stderr);
+    return false;
+  }
+  return true;
+}
+
+int cmd_from_png(const Args& args) {
+  Args files = args;
+  ColourChoice choice;
+  if (!take_colour_options(files, choice) || files.size() != 2) return kUsage;
   tools::PngImage image;
   std::string error;
   if (!tools::read_png(files[0], image, error)) return fail(files[0] + ": " + error);
@@ -120,9 +233,7 @@ int cmd_from_png(const Args& args) {
     return fail(files[0] + ": " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                 ": a menu picture is 640x480; resize it in your paint program first");
   }
-  if (!image.indexed && !tools::quantise(image, flags[0], error)) {
-    return fail(files[0] + ": " + error);
-  }
+  if (!choose_colours(image, choice, files[0], files[1], error)) return fail(error);
   tools::OwnedScreen picture;
   if (!picture.create(tools::kMenuWidth, tools::kMenuHeight)) return fail("out of memory");
   for (int y = 0; y < image.height; ++y) {
@@ -136,19 +247,6 @@ int cmd_from_png(const Args& args) {
   }
   if (!tools::save_pcx(files[1], picture.get(), error)) return fail(files[1] + ": " + error);
   return 0;
-}
-
-// Takes "--font FILE" out of `args`; false when the file name is missing.
-bool take_font(Args& args, std::string& font) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--font") continue;
-    if (i + 1 >= args.size()) return false;
-    font = args[i + 1];
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    return true;
-  }
-  return true;
 }
 
 bool is_folder(const std::string& path) {
@@ -166,9 +264,10 @@ int cmd_check(const Args& args) {
   Args dirs;
   if (!take_flags(args, {}, flags, dirs) || dirs.size() != 1) return kUsage;
   if (!is_folder(dirs[0])) return fail(dirs[0] + ": not a folder");
-  const std::vector<std::string> problems = tools::check_menu_folder(dirs[0]);
-  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
-  if (!problems.empty()) return kFailed;
+  const tools::FolderCheck found = tools::check_menu_folder(dirs[0]);
+  for (const std::string& p : found.problems) std::printf("%s\n", p.c_str());
+  for (const std::string& w : found.warnings) std::printf("warning: %s\n", w.c_str());
+  if (!found.problems.empty()) return kFailed;
   std::printf("%s: the 16 pictures make a working menu\n", dirs[0].c_str());
   return 0;
 }
@@ -189,7 +288,7 @@ int cmd_template(const Args& args) {
   std::string font_path = tools::kDefaultFont;
   std::vector<bool> flags;
   Args dirs;
-  if (!take_font(rest, font_path) || !take_flags(rest, {"--force"}, flags, dirs) ||
+  if (!take_value(rest, "--font", font_path) || !take_flags(rest, {"--force"}, flags, dirs) ||
       dirs.size() != 1) {
     return kUsage;
   }
@@ -231,17 +330,32 @@ const Command kCommands[] = {
      "numbers, and the palette as the menu shows it (6-bit levels widened to 8 bits).\n",
      cmd_to_png},
     {"from-png",
-     "usage: kivpcx from-png [--dither] IN.png OUT.pcx\n"
+     "usage: kivpcx from-png [--dither] [--colour0 RRGGBB | --palette-of PICTURE.pcx]\n"
+     "                       IN.png OUT.pcx\n"
      "Makes a menu picture from a 640x480 PNG. A palette PNG keeps its colour numbers and\n"
      "palette (levels cut to the menu's 6 bits); any other PNG is reduced to 256 colours\n"
      "(--dither spreads the error; without it flat areas stay flat). Transparency is dropped.\n"
-     "Colour 0 is transparent in the cursor image of mu.pcx and the first colour faded in.\n",
+     "\n"
+     "Colour 0 is transparent in the cursor image of mu.pcx, and the colour the menu fades in\n"
+     "first on every screen. It will be:\n"
+     "  with --palette-of    colour 0 of PICTURE.pcx: the PNG is mapped onto that picture's\n"
+     "                       palette, each pixel to the nearest colour, so that the pictures\n"
+     "                       of a set share one palette and the cursor keeps its colours\n"
+     "  with --colour0       the colour RRGGBB (hexadecimal; in a palette PNG, its first entry\n"
+     "                       of that colour)\n"
+     "  otherwise            a palette PNG's own colour 0; when reducing to mu.pcx, the colour\n"
+     "                       around the cursor image (the area (19,10)-(35,29) outside columns\n"
+     "                       19-33, rows 10-28); when reducing to any other picture, the PNG's\n"
+     "                       most frequent colour\n",
      cmd_from_png},
     {"check",
      "usage: kivpcx check DIR\n"
      "Checks that DIR holds the menu's 16 pictures, each 640x480 and decoded exactly by the\n"
      "menu's reader, and that mu.pcx has the cursor image at columns 19-33, rows 10-28 with\n"
-     "colour 0 around it up to (35,29). One line per problem; exit status 1 if there is any.\n",
+     "colour 0 around it up to (35,29). One line per problem; exit status 1 if there is any.\n"
+     "Warns (without failing) when a picture's palette gives the colour numbers of the cursor\n"
+     "image other levels than mu.pcx does: the cursor is drawn with the same numbers on every\n"
+     "screen, so it would change colour there.\n",
      cmd_check},
     {"template",
      "usage: kivpcx template [--force] [--font FILE.ttf] DIR\n"

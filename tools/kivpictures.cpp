@@ -1,6 +1,7 @@
 // kivpictures: draws the menu's 16 pictures with the library and saves them with its PCX
 // writer. Every button is drawn exactly where the menu's zone is and labelled; the cursor image
-// sits at columns 19-33, rows 10-28 of "mu.pcx" with colour 0 around it.
+// sits at columns 19-33, rows 10-28 of "mu.pcx" with colour 0 around it. Colour 0 is every
+// picture's background, so that the menu's fade, which raises colour 0 alone, brings it up.
 #include <cstdio>
 #include <cstring>
 #include <string>

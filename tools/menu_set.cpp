@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
+
 #include "kivlib/kivlib.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
@@ -16,7 +21,18 @@ std::string menu_label(int n) {
   return std::to_string(n) + " " + (n == app::kExitZone ? "Salir" : app::kModules[n - 1].id);
 }
 
-std::string place(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+// Built with snprintf: GCC 12 warns about its own char_traits in "(" + std::to_string(x).
+std::string place(int x, int y) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d,%d)", x, y);
+  return text;
+}
+
+std::string levels(const kivlib::RGBrec& c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d,%d,%d", c.red, c.green, c.blue);
+  return text;
+}
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -27,62 +43,104 @@ bool inside(const ZoneRect& r, int x, int y) {
   return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
+using Palette = std::array<kivlib::RGBrec, 256>;
+
+// A picture of the set as the menu reads it.
+struct Picture {
+  std::string name;
+  Palette palette{};
+  std::vector<uint8_t> cursor_colours;  // mu.pcx only: the colour numbers the cursor is drawn in
+};
+
+// Every colour number of the cursor image but its transparent colour 0, in rising order.
+std::vector<uint8_t> cursor_image_colours(const OwnedScreen& menu) {
+  const ZoneRect& c = app::kCursorImage;
+  std::array<bool, 256> used{};
+  for (int y = c.y; y < c.y + c.height; ++y) {
+    for (int x = c.x; x < c.x + c.width; ++x) used[menu.at(x, y)] = true;
+  }
+  std::vector<uint8_t> colours;
+  for (int i = 1; i < 256; ++i) {
+    if (used[i]) colours.push_back(static_cast<uint8_t>(i));
+  }
+  return colours;
+}
+
 // Sprite 1 is taken from the cursor rectangle with colour 0 transparent, then the area around
 // it is cleared to colour 0: art left there would vanish when the menu is shown.
-void check_cursor(const OwnedScreen& menu, std::vector<std::string>& problems) {
-  const ZoneRect& c = app::kCursorImage;
-  bool drawn = false;
-  int stray = 0;
-  int first_x = 0;
-  int first_y = 0;
-  for (int y = c.y; y <= app::kCursorClearY1; ++y) {
-    for (int x = c.x; x <= app::kCursorClearX1; ++x) {
-      const bool colour0 = menu.at(x, y) == 0;
-      if (inside(c, x, y)) {
-        drawn = drawn || !colour0;
-      } else if (!colour0 && stray++ == 0) {
-        first_x = x;
-        first_y = y;
-      }
-    }
+void check_cursor(const OwnedScreen& menu, const Picture& picture,
+                  std::vector<std::string>& problems) {
+  if (picture.cursor_colours.empty()) {
+    problems.push_back(picture.name +
+                       ": no cursor image: columns 19-33, rows 10-28 are all colour 0");
   }
-  const std::string name = app::kMenuPicture;
-  if (!drawn) {
-    problems.push_back(name + ": no cursor image: columns 19-33, rows 10-28 are all colour 0");
+  int stray = 0;
+  Pixel first{};
+  for (const Pixel& p : around_cursor()) {
+    if (menu.at(p.x, p.y) != 0 && stray++ == 0) first = p;
   }
   if (stray > 0) {
-    problems.push_back(name + ": " + std::to_string(stray) +
+    problems.push_back(picture.name + ": " + std::to_string(stray) +
                        " pixels not of colour 0 around the cursor image (first at " +
-                       place(first_x, first_y) +
+                       place(first.x, first.y) +
                        "); the area (19,10)-(35,29) outside it must be "
                        "colour 0");
   }
 }
 
-void check_picture(const std::string& dir, const char* name, std::vector<std::string>& problems) {
+// Reads `name` from `dir` into `picture`, noting its problems; false when it cannot be read as
+// a picture at all.
+bool check_picture(const std::string& dir, const char* name, Picture& picture,
+                   std::vector<std::string>& problems) {
+  picture.name = name;
   const std::string path = dir + "/" + name;
   if (!exists(path)) {
-    problems.push_back(std::string(name) + ": missing");
-    return;
+    problems.push_back(picture.name + ": missing");
+    return false;
   }
   const PcxReport report = report_pcx(path);
+  if (!report.error.empty()) {
+    problems.push_back(picture.name + ": " + report.error);
+    return false;
+  }
   const kivlib::PcxHeader& h = report.header;
-  if (report.error.empty() && (h.Width != kMenuWidth || h.Heigth != kMenuHeight)) {
-    problems.push_back(std::string(name) + ": " + std::to_string(h.Width) + "x" +
+  if (h.Width != kMenuWidth || h.Heigth != kMenuHeight) {
+    problems.push_back(picture.name + ": " + std::to_string(h.Width) + "x" +
                        std::to_string(h.Heigth) + ", the menu needs 640x480");
   }
-  OwnedScreen picture;
+  OwnedScreen screen;
   std::string error;
-  if (!load_pcx(path, picture, error)) {
-    problems.push_back(std::string(name) + ": cannot be decoded: " + error);
-    return;
+  if (!load_pcx(path, screen, error)) {
+    problems.push_back(picture.name + ": cannot be decoded: " + error);
+    return false;
   }
+  std::copy(std::begin(kivlib::RGB256), std::end(kivlib::RGB256), picture.palette.begin());
   for (const PcxWarning& w : report.warnings) {
-    if (w.changes_pixels) problems.push_back(std::string(name) + ": " + w.text);
+    if (w.changes_pixels) problems.push_back(picture.name + ": " + w.text);
   }
-  if (std::string(name) == app::kMenuPicture && h.Width >= kMenuWidth && h.Heigth >= kMenuHeight) {
-    check_cursor(picture, problems);
+  if (picture.name == app::kMenuPicture && h.Width >= kMenuWidth && h.Heigth >= kMenuHeight) {
+    picture.cursor_colours = cursor_image_colours(screen);
+    check_cursor(screen, picture, problems);
   }
+  return true;
+}
+
+// The cursor is drawn with the same colour numbers on every screen, so it shows whatever
+// levels each picture's palette gives them.
+void compare_cursor_colours(const Picture& menu, const Picture& other,
+                            std::vector<std::string>& warnings) {
+  std::string differences;
+  for (const uint8_t n : menu.cursor_colours) {
+    const kivlib::RGBrec& want = menu.palette[n];
+    const kivlib::RGBrec& got = other.palette[n];
+    if (want.red == got.red && want.green == got.green && want.blue == got.blue) continue;
+    differences += differences.empty() ? "colour " : "; colour ";
+    differences +=
+        std::to_string(n) + " is " + levels(got) + " here, " + levels(want) + " in " + menu.name;
+  }
+  if (differences.empty()) return;
+  warnings.push_back(other.name + ": the cursor changes colour on this screen: " + differences +
+                     " (kivpcx from-png --palette-of " + menu.name + " keeps the menu's palette)");
 }
 
 }  // namespace
@@ -107,10 +165,29 @@ std::vector<MenuScreen> menu_screens() {
   return screens;
 }
 
-std::vector<std::string> check_menu_folder(const std::string& dir) {
-  std::vector<std::string> problems;
-  for (const MenuScreen& s : menu_screens()) check_picture(dir, s.picture, problems);
-  return problems;
+std::vector<Pixel> around_cursor() {
+  const ZoneRect& c = app::kCursorImage;
+  std::vector<Pixel> pixels;
+  for (int y = c.y; y <= app::kCursorClearY1; ++y) {
+    for (int x = c.x; x <= app::kCursorClearX1; ++x) {
+      if (!inside(c, x, y)) pixels.push_back({x, y});
+    }
+  }
+  return pixels;
+}
+
+FolderCheck check_menu_folder(const std::string& dir) {
+  FolderCheck found;
+  std::vector<Picture> pictures;
+  for (const MenuScreen& s : menu_screens()) {
+    Picture picture;
+    if (check_picture(dir, s.picture, picture, found.problems)) pictures.push_back(picture);
+  }
+  if (pictures.empty() || pictures.front().name != app::kMenuPicture) return found;
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    compare_cursor_colours(pictures.front(), pictures[i], found.warnings);
+  }
+  return found;
 }
 
 }  // namespace tools

@@ -25,8 +25,18 @@ struct MenuScreen {
 // The 16 screens: the menu, then each module followed by its text page.
 std::vector<MenuScreen> menu_screens();
 
-// Every problem that would keep the pictures in `dir` from making a working menu, one line
-// each ("NAME: what is wrong"); empty when there is none.
-std::vector<std::string> check_menu_folder(const std::string& dir);
+// The pixels the menu clears around the cursor image of the menu picture: (19,10)-(35,29)
+// outside columns 19-33, rows 10-28. The cursor's transparent colour 0 must fill them.
+struct Pixel {
+  int x, y;
+};
+std::vector<Pixel> around_cursor();
+
+// What `check` finds in a folder, one line each ("NAME: what is wrong").
+struct FolderCheck {
+  std::vector<std::string> problems;  // each keeps the pictures from making a working menu
+  std::vector<std::string> warnings;  // the menu works, but shows something the author may not mean
+};
+FolderCheck check_menu_folder(const std::string& dir);
 
 }  // namespace tools

@@ -1,6 +1,7 @@
 #include "tools/pcx_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/safe_file.h"
@@ -29,7 +30,26 @@ bool written_as_meant(const std::string& path, kivlib::Screen& screen, std::stri
   return same;
 }
 
+// The first bytes of `path`, as many as it has up to `size`; false when it cannot be opened.
+bool read_start(const std::string& path, uint8_t* bytes, size_t& size) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  size = std::fread(bytes, 1, size, file);
+  std::fclose(file);
+  return true;
+}
+
 }  // namespace
+
+std::string not_pcx_reason(const uint8_t* bytes, size_t size) {
+  static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= sizeof kPngSignature &&
+      std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
+    return "not a PCX file but a PNG file: convert it with kivpcx from-png";
+  }
+  if (size > 0 && bytes[0] != 0x0A) return "not a PCX file (it does not begin with the byte 0x0A)";
+  return "";
+}
 
 bool OwnedScreen::create(uint16_t width, uint16_t height) {
   kivlib::ClearScreen(screen_);
@@ -37,6 +57,12 @@ bool OwnedScreen::create(uint16_t width, uint16_t height) {
 }
 
 bool load_pcx(const std::string& path, OwnedScreen& screen, std::string& error) {
+  uint8_t start[8];
+  size_t got = sizeof start;
+  if (read_start(path, start, got)) {
+    error = not_pcx_reason(start, got);
+    if (!error.empty()) return false;
+  }
   kivlib::PcxHeader head;
   errno = 0;
   if (kivlib::GetPcxHeader(path.c_str(), head) == 0) {

@@ -2,6 +2,8 @@
 // file exactly as the menu will.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "kivlib/kivlib.h"
@@ -26,6 +28,10 @@ class OwnedScreen {
  private:
   kivlib::Screen screen_;
 };
+
+// Why the file beginning with `bytes` is no PCX file, in the words an author needs; empty when
+// it begins as one.
+std::string not_pcx_reason(const uint8_t* bytes, size_t size);
 
 // Decodes `path` with LoadPcx into `screen` (made as large as the picture; pictures larger
 // than kMaxPcxSide on a side are refused) and its palette into RGB256.

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "tools/pcx_file.h"
+
 namespace tools {
 
 namespace {
@@ -80,7 +82,6 @@ std::string window_text(const kivlib::PcxHeader& h) {
 
 void check_header(PcxReport& r) {
   const kivlib::PcxHeader& h = r.header;
-  if (h.ID != 0x0A) warn(r, "not-pcx", "the first byte is not 0x0A: not a PCX file", true);
   if (h.Encoding != 1) {
     warn(r, "encoding",
          "encoding " + std::to_string(h.Encoding) + ": the reader always decodes run-length data",
@@ -189,6 +190,8 @@ PcxReport report_pcx(const std::string& path) {
   Bytes bytes;
   if (!read_all(path, bytes, r.error)) return r;
   r.file_size = bytes.size();
+  r.error = not_pcx_reason(bytes.data(), bytes.size());
+  if (!r.error.empty()) return r;
   if (bytes.size() < kHeader) {
     r.error = "shorter than a PCX header (" + std::to_string(bytes.size()) + " bytes)";
     return r;

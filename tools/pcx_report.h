@@ -18,7 +18,7 @@ struct PcxWarning {
 };
 
 struct PcxReport {
-  std::string error;  // set when the file cannot be read at all; nothing else is then
+  std::string error;  // set when the file cannot be read or is no PCX file; nothing else is then
   uint64_t file_size = 0;
   kivlib::PcxHeader header;  // as stored, with Width and Heigth worked out from the window
   bool marker = false;       // 0x0C just before the last 768 bytes

@@ -60,11 +60,16 @@ std::vector<uint32_t> utf8(const char* s) {
   return out;
 }
 
+// A level of `hue` at `t` per 64 of its bright end.
+kivlib::RGBrec shade(const Hue& hue, int t) {
+  return {static_cast<uint8_t>(hue.r * t / 64), static_cast<uint8_t>(hue.g * t / 64),
+          static_cast<uint8_t>(hue.b * t / 64)};
+}
+
 void set_palette(const Hue& hue) {
   using kivlib::RGB256;
   for (auto& entry : RGB256) entry = {0, 0, 0};
-  RGB256[kBackdrop] = {static_cast<uint8_t>(hue.r / 5), static_cast<uint8_t>(hue.g / 5),
-                       static_cast<uint8_t>(hue.b / 5)};
+  RGB256[kBackdrop] = shade(hue, 34);
   RGB256[kBlack] = {0, 0, 0};
   RGB256[kWhite] = {63, 63, 63};
   RGB256[kFace] = {58, 56, 48};
@@ -72,19 +77,18 @@ void set_palette(const Hue& hue) {
   RGB256[kLabel] = {6, 8, 20};
   RGB256[kExitFace] = {56, 24, 20};
   RGB256[kShadow] = {4, 4, 6};
-  for (int i = 0; i < 240; ++i) {
-    const int t = 12 + i * 52 / 239;  // from dark to bright, in per-64 of the hue
-    RGB256[kRampFirst + i] = {static_cast<uint8_t>(hue.r * t / 64),
-                              static_cast<uint8_t>(hue.g * t / 64),
-                              static_cast<uint8_t>(hue.b * t / 64)};
-  }
+  for (int i = 0; i < 240; ++i) RGB256[kRampFirst + i] = shade(hue, 12 + i * 52 / 239);
 }
 
 void draw_background(const char* title, Font& font) {
-  for (int16_t y = 0; y < 480; ++y) {
-    kivlib::HLine(0, y, 639, static_cast<uint8_t>(kRampFirst + (479 - y) * 239 / 479));
+  kivlib::Box(0, 0, 639, 479, kBackdrop);
+  // Left of the panel lies the corner that holds the cursor image in the menu picture.
+  constexpr int16_t kLeft = 48, kRight = 591, kTop = 4, kBottom = 44;
+  for (int16_t x = kLeft; x <= kRight; ++x) {
+    kivlib::Line(x, kTop, x, kBottom,
+                 static_cast<uint8_t>(kRampFirst + 40 + (x - kLeft) * 120 / (kRight - kLeft)));
   }
-  kivlib::Box(0, 0, 639, 44, kBackdrop);
+  kivlib::Rectangle(kLeft, kTop, kRight, kBottom, kEdge);
   const auto text = utf8(title);
   font.draw(text, 28, (640 - font.width(text, 28)) / 2, 34, kWhite);
 }

@@ -16,7 +16,7 @@ namespace tools {
 
 // Palette layout shared by every picture.
 enum Colour : uint8_t {
-  kBackdrop = 0,  // header band; the colour the menu fades in first
+  kBackdrop = 0,  // the large background: the menu fades it in first, then shows the rest
   kBlack = 1,
   kWhite = 2,
   kFace = 3,   // button face
@@ -24,7 +24,7 @@ enum Colour : uint8_t {
   kLabel = 5,  // button text
   kExitFace = 6,
   kShadow = 7,
-  kRampFirst = 16,  // 240 levels of the background gradient
+  kRampFirst = 16,  // 240 levels of the hue, dark to bright: title panel, illustrations
 };
 
 struct Hue {
@@ -59,7 +59,8 @@ std::vector<uint32_t> utf8(const char* s);
 
 // RGB256 for the layout above, the gradient in `hue`.
 void set_palette(const Hue& hue);
-// The gradient over the whole 640x480 output screen and a header band with `title`.
+// The background in colour 0 over the whole 640x480 output screen, and a title panel with
+// `title` that keeps clear of the cursor image's corner.
 void draw_background(const char* title, Font& font);
 // A framed button covering exactly the zone, `label` centred on it.
 void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& font);

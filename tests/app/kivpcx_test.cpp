@@ -15,6 +15,8 @@
 #include <string>
 
 #include "kivlib/kivlib.h"
+#include "platform/vga_dac.h"
+#include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 #include "tools/png_image.h"
@@ -58,6 +60,13 @@ class KivpcxTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  // A folder `name` holding the 16 templates.
+  std::string templates(const std::string& name) const {
+    const std::string folder = file(name);
+    fs::create_directories(folder);
+    EXPECT_EQ(kivpcx("template " + folder).status, 0);
+    return folder;
+  }
   // Nothing but `names` is left in the folder: no temporary or half-written file.
   void expect_only(std::initializer_list<const char*> names) const {
     size_t count = 0;
@@ -119,8 +128,11 @@ TEST_F(KivpcxTest, HelpAndBadArguments) {
     EXPECT_TRUE(has(r.out, std::string("usage: kivpcx ") + command)) << r.out;
     EXPECT_TRUE(has(help.out, command));
   }
-  for (const char* args : {"", "bogus", "info", "to-png a.pcx", "from-png a b c", "check",
-                           "from-png --fast a.png b.pcx", "template"}) {
+  for (const char* args :
+       {"", "bogus", "info", "to-png a.pcx", "from-png a b c", "check",
+        "from-png --fast a.png b.pcx", "template", "from-png --colour0 12345 a.png b.pcx",
+        "from-png --colour0 fffffg a.png b.pcx", "from-png a.png b.pcx --palette-of",
+        "from-png --colour0 ffffff --palette-of m.pcx a.png b.pcx"}) {
     EXPECT_EQ(kivpcx(args).status, 2) << args;
   }
 }
@@ -146,6 +158,19 @@ TEST_F(KivpcxTest, IndexedPngKeepsItsIndicesAndPaletteBothWays) {
   EXPECT_TRUE(back.indexed);
   EXPECT_EQ(back.pixels, original.pixels);
   EXPECT_EQ(back.palette, original.palette);
+
+  // Colour 0 named: the first entry of that colour and colour 0 trade numbers.
+  ASSERT_EQ(kivpcx("from-png --colour0 ae41d7 " + file("in.png") + " " + file("pic.pcx")).status,
+            0);
+  ASSERT_TRUE(tools::load_pcx(file("pic.pcx"), pcx, error)) << error;
+  EXPECT_EQ(kivlib::RGB256[0].red, 43);
+  EXPECT_EQ(kivlib::RGB256[5].red, original.palette[0] >> 2);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t was = original.pixels[y * 640 + x];
+      ASSERT_EQ(pcx.at(x, y), was == 5 ? 0 : was == 0 ? 5 : was) << x << "," << y;
+    }
+  }
   expect_only({"in.png", "pic.pcx", "out.png"});
 }
 
@@ -173,8 +198,13 @@ TEST_F(KivpcxTest, TrueColourPngIsQuantisedCloseToTheOriginal) {
 
 TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
   write(file("small.png"), indexed_picture(320, 200));
+  write(file("in.png"), indexed_picture(640, 480));
+  write(file("png.pcx"), indexed_picture(640, 480));
   std::FILE* f = std::fopen(file("broken.png").c_str(), "wb");
   std::fputs("\x89PNG\r\n\x1a\n not really", f);
+  std::fclose(f);
+  f = std::fopen(file("text.pcx").c_str(), "wb");
+  std::fputs("640x480, honestly\n", f);
   std::fclose(f);
   struct Case {
     std::string args;
@@ -186,15 +216,21 @@ TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
       {"from-png " + file("none.png") + " " + file("out.pcx"), "No such file"},
       {"to-png " + file("broken.png") + " " + file("out.png"), "broken.png"},
       {"info " + file("none.pcx"), "No such file"},
+      {"info " + file("png.pcx"), "not a PCX file but a PNG file"},
+      {"info --json " + file("text.pcx"), "\"error\": \"not a PCX file"},
+      {"to-png " + file("png.pcx") + " " + file("out.png"), "png.pcx: not a PCX file"},
+      {"from-png --colour0 123456 " + file("in.png") + " " + file("out.pcx"),
+       "in.png: no colour 123456 in its palette"},
+      {"from-png --palette-of " + file("text.pcx") + " " + file("in.png") + " " + file("out.pcx"),
+       "text.pcx: not a PCX file"},
   };
   for (const Case& c : cases) {
     const Result r = kivpcx(c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_TRUE(has(r.out, c.says)) << c.args << ": " << r.out;
   }
-  write(file("in.png"), indexed_picture(640, 480));
   EXPECT_EQ(kivpcx("from-png " + file("in.png") + " " + file("no/such/folder.pcx")).status, 1);
-  expect_only({"small.png", "broken.png", "in.png"});
+  expect_only({"small.png", "png.pcx", "broken.png", "text.pcx", "in.png"});
 }
 
 TEST_F(KivpcxTest, InfoWarnsOnTheStoredFilesThatNeedIt) {
@@ -243,9 +279,7 @@ void redraw(const std::string& dir, const char* name, void (*change)()) {
 // A folder made by `template`, then damaged one way per case.
 TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
   if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
-  const std::string good = file("good");
-  fs::create_directories(good);
-  ASSERT_EQ(kivpcx("template " + good).status, 0);
+  const std::string good = templates("good");
   const Result ok = kivpcx("check " + good);
   EXPECT_EQ(ok.status, 0) << ok.out;
   const Result again = kivpcx("template " + good);
@@ -263,13 +297,16 @@ TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
       {"wrong_size",
        [](const std::string& d) {
          tools::OwnedScreen small;
-         ASSERT_TRUE(small.create(320, 200));
          std::string error;
+         ASSERT_TRUE(tools::load_pcx(d + "/_4.pcx", small, error)) << error;  // its palette
+         ASSERT_TRUE(small.create(320, 200));
          ASSERT_TRUE(tools::save_pcx(d + "/_4.pcx", small.get(), error));
        },
        "_4.pcx: 320x200, the menu needs 640x480"},
       {"undecodable", [](const std::string& d) { fs::resize_file(d + "/_ltext.pcx", 2000); },
        "_ltext.pcx: cannot be decoded"},
+      {"png_named_pcx", [](const std::string& d) { write(d + "/mu.pcx", true_colour_picture()); },
+       "mu.pcx: not a PCX file but a PNG file: convert it with kivpcx from-png\n"},
       {"no_cursor_image",
        [](const std::string& d) { redraw(d, "mu.pcx", [] { kivlib::Box(19, 10, 33, 28, 0); }); },
        "mu.pcx: no cursor image"},
@@ -285,6 +322,198 @@ TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_TRUE(has(r.out, c.says)) << c.name << ": " << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.name << ": " << r.out;
+  }
+}
+
+// The picture at `path` as a paint program saves it in true colour: the colours it shows, its
+// colour numbers gone.
+tools::PngImage shown_in_true_colour(const std::string& path) {
+  tools::OwnedScreen picture;
+  std::string error;
+  EXPECT_TRUE(tools::load_pcx(path, picture, error)) << error;
+  tools::PngImage image;
+  image.width = picture.get().AX;
+  image.height = picture.get().AY;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const kivlib::RGBrec& c = kivlib::RGB256[picture.at(x, y)];
+      for (const uint8_t level : {c.red, c.green, c.blue}) {
+        image.pixels.push_back(platform::widen_level(level));
+      }
+    }
+  }
+  return image;
+}
+
+bool same_levels(const kivlib::RGBrec& a, const kivlib::RGBrec& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+kivlib::RGBrec colour0_of(const std::string& path) {
+  tools::OwnedScreen picture;
+  std::string error;
+  EXPECT_TRUE(tools::load_pcx(path, picture, error)) << error;
+  return kivlib::RGB256[0];
+}
+
+size_t pixels_of_colour(const tools::PngImage& image, uint8_t r, uint8_t g, uint8_t b) {
+  size_t count = 0;
+  for (size_t i = 0; i + 2 < image.pixels.size(); i += 3) {
+    count += image.pixels[i] == r && image.pixels[i + 1] == g && image.pixels[i + 2] == b;
+  }
+  return count;
+}
+
+// How many pixels of the picture at `path` have each colour number.
+std::array<size_t, 256> pixels_by_number(const std::string& path) {
+  tools::OwnedScreen picture;
+  std::string error;
+  EXPECT_TRUE(tools::load_pcx(path, picture, error)) << error;
+  std::array<size_t, 256> count{};
+  for (int y = 0; y < picture.get().AY; ++y) {
+    for (int x = 0; x < picture.get().AX; ++x) ++count[picture.at(x, y)];
+  }
+  return count;
+}
+
+// A menu picture as an author paints it in true colour: beige, a red panel, and a blue corner
+// that holds a white cursor with a black tip.
+tools::PngImage painted_menu() {
+  tools::PngImage image;
+  image.width = 640;
+  image.height = 480;
+  image.pixels.resize(640 * 480 * 3);
+  const auto paint = [&](int x0, int y0, int x1, int y1, std::array<uint8_t, 3> colour) {
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        std::copy(colour.begin(), colour.end(), image.pixels.begin() + (y * 640 + x) * 3);
+      }
+    }
+  };
+  paint(0, 0, 639, 479, {235, 227, 195});
+  paint(100, 100, 300, 300, {192, 48, 32});
+  paint(0, 0, 60, 45, {40, 80, 160});
+  paint(22, 12, 28, 24, {255, 255, 255});
+  paint(19, 10, 20, 11, {0, 0, 0});
+  return image;
+}
+
+// Pictures saved in true colour and reduced again: colour 0 must come out as the colour its
+// role needs, the cursor's transparency in mu.pcx and the background elsewhere.
+TEST_F(KivpcxTest, ReducedPicturesGetTheColour0TheirRoleNeeds) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = templates("set");
+  const kivlib::RGBrec background = colour0_of(set + "/_3.pcx");
+  write(file("mu.png"), painted_menu());
+  const tools::PngImage module = shown_in_true_colour(set + "/_3.pcx");
+  write(file("_3.png"), module);
+  const kivlib::RGBrec face{58, 56, 48};  // the buttons of the templates
+  struct Case {
+    const char* args;
+    const char* picture;
+    kivlib::RGBrec colour0;
+  } cases[] = {
+      {"", "mu.pcx", {10, 20, 40}},
+      {"--dither ", "mu.pcx", {10, 20, 40}},
+      {"", "_3.pcx", background},
+      {"--colour0 EBE3C3 ", "_3.pcx", face},
+      {"--colour0 '#ebe3c3' --dither ", "_3.pcx", face},
+  };
+  for (const Case& c : cases) {
+    const std::string png = file(std::string(c.picture) == "mu.pcx" ? "mu.png" : "_3.png");
+    const std::string out = set + "/" + c.picture;
+    const Result made = kivpcx(std::string("from-png ") + c.args + png + " " + out);
+    ASSERT_EQ(made.status, 0) << c.args << c.picture << ": " << made.out;
+    EXPECT_TRUE(same_levels(colour0_of(out), c.colour0)) << c.args << c.picture;
+    const Result check = kivpcx("check " + set);
+    EXPECT_EQ(check.status, 0) << c.args << c.picture << ": " << check.out;
+  }
+  // Named, colour 0 is taken by exactly the pixels of that colour: every button face.
+  EXPECT_EQ(pixels_by_number(set + "/_3.pcx")[0], pixels_of_colour(module, 235, 227, 195));
+}
+
+// Writes the picture at `pcx` as the palette PNG `png` with its colour numbers moved (n becomes
+// 255 - n, the palette following), as a paint program may save it: the same colours under
+// other numbers.
+void renumber(const std::string& pcx, const std::string& png) {
+  ASSERT_EQ(kivpcx("to-png " + pcx + " " + png).status, 0);
+  tools::PngImage image;
+  std::string error;
+  ASSERT_TRUE(tools::read_png(png, image, error)) << error;
+  for (uint8_t& p : image.pixels) p = static_cast<uint8_t>(255 - p);
+  const std::array<uint8_t, 768> palette = image.palette;
+  for (int i = 0; i < 768; ++i) image.palette[i] = palette[(255 - i / 3) * 3 + i % 3];
+  write(png, image);
+}
+
+size_t warnings_in(const std::string& out) {
+  size_t count = 0;
+  for (size_t at = out.find("warning: "); at != std::string::npos;
+       at = out.find("warning: ", at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = templates("set");
+  const Result clean = kivpcx("check " + set);
+  EXPECT_EQ(warnings_in(clean.out), 0u) << clean.out;
+
+  // The cursor's white (colour 2) turned black on one screen.
+  redraw(set, "_4.pcx", [] { kivlib::RGB256[tools::kWhite] = {0, 0, 0}; });
+  const Result black = kivpcx("check " + set);
+  EXPECT_EQ(black.status, 0) << black.out;
+  EXPECT_EQ(warnings_in(black.out), 1u) << black.out;
+  EXPECT_TRUE(has(black.out,
+                  "warning: _4.pcx: the cursor changes colour on this screen: colour 2 "
+                  "is 0,0,0 here, 63,63,63 in mu.pcx"))
+      << black.out;
+
+  // The same picture under other colour numbers: as it is, the cursor's numbers 1 and 2 hold
+  // other colours; mapped onto the menu's palette, it keeps them and shows the same picture.
+  ASSERT_EQ(kivpcx("template --force " + set).status, 0);
+  renumber(set + "/t_6157.pcx", file("renumbered.png"));
+  ASSERT_EQ(kivpcx("from-png " + file("renumbered.png") + " " + set + "/t_6157.pcx").status, 0);
+  const Result moved = kivpcx("check " + set);
+  EXPECT_EQ(warnings_in(moved.out), 1u) << moved.out;
+  EXPECT_TRUE(has(moved.out, "t_6157.pcx: the cursor changes colour on this screen: colour 1"))
+      << moved.out;
+  for (const char* dither : {"", "--dither "}) {
+    const std::string out = set + "/t_6157.pcx";
+    ASSERT_EQ(kivpcx(std::string("from-png ") + dither + "--palette-of " + set + "/mu.pcx " +
+                     file("renumbered.png") + " " + out)
+                  .status,
+              0);
+    const Result kept = kivpcx("check " + set);
+    EXPECT_EQ(kept.status, 0) << kept.out;
+    EXPECT_EQ(warnings_in(kept.out), 0u) << dither << kept.out;
+    tools::PngImage wanted;
+    std::string error;
+    ASSERT_TRUE(tools::read_png(file("renumbered.png"), wanted, error)) << error;
+    const tools::PngImage got = shown_in_true_colour(out);
+    ASSERT_EQ(got.pixels.size(), wanted.pixels.size() * 3);
+    size_t differing = 0;
+    for (size_t i = 0; i < wanted.pixels.size(); ++i) {
+      const uint8_t* w = &wanted.palette[wanted.pixels[i] * 3];
+      differing += got.pixels[i * 3] != w[0] || got.pixels[i * 3 + 1] != w[1] ||
+                   got.pixels[i * 3 + 2] != w[2];
+    }
+    EXPECT_EQ(differing, 0u) << dither;
+  }
+}
+
+// The menu fades colour 0 in first and shows the rest at once: on the bundled pictures colour
+// 0 is the background, so that the change of picture shows the background rising from black.
+TEST_F(KivpcxTest, BundledPicturesFadeInTheirBackgroundAndKeepOneCursor) {
+  const std::string dir = std::string(KIVLIB_SOURCE_DIR) + "/pictures";
+  const Result check = kivpcx("check " + dir);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(warnings_in(check.out), 0u) << check.out;
+  for (const tools::MenuScreen& s : tools::menu_screens()) {
+    const std::array<size_t, 256> count = pixels_by_number(dir + "/" + s.picture);
+    EXPECT_GT(count[0], 640u * 480u / 3) << s.picture;
+    EXPECT_EQ(std::max_element(count.begin(), count.end()), count.begin()) << s.picture;
   }
 }
 
