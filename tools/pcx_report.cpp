@@ -201,7 +201,7 @@ PcxReport report_pcx(const std::string& path) {
   h.Width = static_cast<uint16_t>(h.X1 - h.X + 1);
   h.Heigth = static_cast<uint16_t>(h.Y1 - h.Y + 1);
   check_header(r);
-  if (h.X1 < h.X || h.Y1 < h.Y) {
+  if (!kivlib::detail::PcxWindowOk(h)) {
     warn(r, "window",
          "the picture window " + window_text(h) + " ends before it starts: the reader refuses it",
          true);

@@ -197,16 +197,6 @@ void work_out_size(PcxHeader& Head) {
   Head.Heigth = static_cast<uint16_t>(Head.Y1 - Head.Y + 1);
 }
 
-// A window whose far edge lies before its near one would wrap to a huge size, except one that
-// ends just before it starts: that is a picture of size 0 on that axis, as SavePcx writes them.
-bool edges_ok(uint16_t near, uint16_t far) {
-  return far >= near || static_cast<uint16_t>(far + 1) == near;
-}
-
-bool window_ok(const PcxHeader& Head) {
-  return edges_ok(Head.X, Head.X1) && edges_ok(Head.Y, Head.Y1);
-}
-
 // A -1 position centres the picture: the difference is unsigned 16-bit, halved by a shift.
 int16_t place(int16_t P, uint16_t extent, uint16_t size) {
   if (P != -1) return P;
@@ -325,7 +315,7 @@ int16_t load_from(Source& src, Screen& OUT, int16_t PX, int16_t PY) {
   PcxHeader Head;
   detail::DecodePcxHeader(bytes, Head);
   work_out_size(Head);
-  if (!window_ok(Head)) return 0;
+  if (!detail::PcxWindowOk(Head)) return 0;
   const ReadBuffer StartBuff = new_read_buffer();
   if (!StartBuff) return 0;
   return load_picture(src, Head, OUT, PX, PY, StartBuff.get());
@@ -553,6 +543,17 @@ void DecodePcxHeader(const uint8_t* bytes, PcxHeader& Head) {
       field = bytes[at];
     }
   });
+}
+
+namespace {
+// One axis of the window: its far edge at or after its near one, or just before it (empty).
+bool edges_ok(uint16_t near, uint16_t far) {
+  return far >= near || static_cast<uint16_t>(far + 1) == near;
+}
+}  // namespace
+
+bool PcxWindowOk(const PcxHeader& Head) {
+  return edges_ok(Head.X, Head.X1) && edges_ok(Head.Y, Head.Y1);
 }
 
 void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes) {

@@ -56,6 +56,9 @@ constexpr size_t kPcxBufferSize = 10000;
 
 // Reads the header fields from the first 128 bytes of a file, as they are stored.
 void DecodePcxHeader(const uint8_t* bytes, PcxHeader& Head);
+// Whether the header's window can be read: a far edge before its near one would wrap to a huge
+// size, except one just before it, which is a picture of size 0 on that axis.
+bool PcxWindowOk(const PcxHeader& Head);
 // Writes the header fields as the first 128 bytes of a file.
 void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes);
 
