@@ -103,16 +103,21 @@ TEST_F(MenuTest, TextPageShowsTheModuleAgainAndKeepsItsZones) {
 }
 
 // A button still held when a screen appears is ignored there until every button has been up:
-// a long press on "back" returns to the screen before and stays there.
+// a long press on "back" returns to the screen before and stays there. (Each run ends through
+// the exit zone: a run the script ends inside a screen leaves its zones to the process's end.)
 TEST_F(MenuTest, AButtonHeldOverAChangeOfScreenActsOnlyAfterItIsReleased) {
   const std::string kMenuAgain =
       "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\n"
       "click 6153 zone 1\npicture mu.pcx\n";
-  // Held on 6153's back zone at (540, 400), which lies in the menu's exit zone too.
+  // Held on 6153's back zone at (540, 400), which lies in the menu's exit zone too. Had the
+  // menu acted on it, the program would end there and the second visit would not be logged.
   const std::string held = kStart + click(50, 250) + "move 540 400\ndown left\nwait 2000\n";
-  const MenuRun stays = play(held);
-  EXPECT_EQ(stays.log, kMenuAgain);
-  EXPECT_EQ(stays.status, 3);  // still in the menu when the script ended
+  const MenuRun stays =
+      play(held + "up left\nwait 300\n" + click(50, 250) + click(540, 410) + kExit);
+  EXPECT_EQ(stays.log, kMenuAgain +
+                           "click menu zone 2\npicture _3.pcx\nclick 6153 zone 1\n"
+                           "picture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(stays.status, 0);
   // Released and pressed again without moving: the menu has seen the button up and acts.
   const MenuRun then_exit = play(held + "up left\nwait 300\nclick left\nwait 300\n");
   EXPECT_EQ(then_exit.log, kMenuAgain + "click menu zone 10\n");
@@ -141,10 +146,16 @@ TEST_F(MenuTest, QuickClicksActAndClicksDuringAPictureChangeDoNot) {
             "picture mu.pcx\nclick menu zone 10\n");
   EXPECT_EQ(quick.status, 0);
 
+  // A quick click on 6153's back zone while its picture comes up: had it acted, the menu would
+  // be back, and the click on the text zone that follows would open nothing.
   const MenuRun early = play(kStart + "move 50 250\nwait 100\nclick left\nwait 20\n" +
-                             "move 540 410\ndown left\nup left\nwait 1500\n");
-  EXPECT_EQ(early.log, "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\n");
-  EXPECT_EQ(early.status, 3);
+                             "move 540 410\ndown left\nup left\nwait 1500\n" + click(100, 400) +
+                             click(450, 400) + click(540, 410) + kExit);
+  EXPECT_EQ(early.log,
+            "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\nclick 6153 zone 2\n"
+            "picture t_6153.pcx\nclick 6153-text zone 1\npicture _3.pcx\nclick 6153 zone 1\n"
+            "picture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(early.status, 0);
 }
 
 std::string read_file(const std::string& path) {
