@@ -12,7 +12,11 @@
 // So LoadSprite reads every record of the file and checks it before any slot changes: its size
 // fits 16 bits and the header, agrees with the record's own Size, and the record either holds
 // segments that all lie inside its Size and its AX x AY rectangle, or is a block (AX x AY
-// pixels from byte 13) that was handed to the bank and saved with it.
+// pixels from byte 13) that was handed to the bank and saved with it. Only a regular file is
+// read: a FIFO or a device could block the program or never end.
+//
+// SaveSprite checks the whole range before it touches the file, and replaces the file only once
+// all of it is written: a bad range or a full disk ends the program with the old file whole.
 #include "kivlib/sprite_file.h"
 
 #include <bit>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/safe_file.h"
 
 namespace kivlib {
 
@@ -50,8 +55,8 @@ using Record = std::unique_ptr<Spr, FreeRecord>;
 
 int16_t wrap16(int32_t value) { return static_cast<int16_t>(value); }
 
-File open(const char* nombre, const char* mode) {
-  File file(std::fopen(nombre, mode));
+File open_for_reading(const char* nombre) {
+  File file(platform::open_regular_file(nombre));
   if (file == nullptr) fail();
   return file;
 }
@@ -150,18 +155,23 @@ void load_from(File file, int16_t primero) {
 
 void SaveSprite(const char* nombre, int16_t primero, int16_t ultimo) {
   const int16_t longitud = wrap16(ultimo - primero + 1);
-  const File file = open(nombre, "wb");
-  write_word(file.get(), static_cast<uint16_t>(kFileType));
-  write_word(file.get(), static_cast<uint16_t>(longitud));
   // The counters are wider than the slot numbers so that a range ending at 32767 ends.
-  for (int32_t z = primero; z <= ultimo; ++z) {
-    const Spr& record = saved_record(z);
-    write_long(file.get(), record.Size);
-    std::fwrite(&record, 1, record.Size & kMaxRecord, file.get());
+  std::vector<const Spr*> records;
+  for (int32_t z = primero; z <= ultimo; ++z) records.push_back(&saved_record(z));
+  std::FILE* file = platform::open_replacement(nombre);
+  if (file == nullptr) fail();
+  write_word(file, static_cast<uint16_t>(kFileType));
+  write_word(file, static_cast<uint16_t>(longitud));
+  for (const Spr* record : records) {
+    write_long(file, record->Size);
+    std::fwrite(record, 1, record->Size & kMaxRecord, file);
   }
+  if (!platform::commit_replacement(file)) fail();
 }
 
-void LoadSprite(const char* nombre, int16_t primero) { load_from(open(nombre, "rb"), primero); }
+void LoadSprite(const char* nombre, int16_t primero) {
+  load_from(open_for_reading(nombre), primero);
+}
 
 namespace detail {
 

@@ -8,12 +8,14 @@
 
 namespace kivlib {
 
-// Writes slots primero..ultimo to the file `nombre`. Ends the program with status -1 when the
-// file cannot be created or a slot of the range is empty or beyond the bank.
+// Writes slots primero..ultimo to the file `nombre`. Ends the program with status -1 when a slot
+// of the range is empty or beyond the bank (before the file is touched), or when the file cannot
+// be created or written whole (and then a file that was there is left as it was).
 void SaveSprite(const char* nombre, int16_t primero, int16_t ultimo);
 // Loads the records of the file `nombre` into slots primero, primero + 1, ... Ends the program
-// with status -1, before any slot changes, when the file cannot be opened, is not a sprite file,
-// is damaged, or holds more records than the bank has slots from primero on.
+// with status -1, before any slot changes, when the file cannot be opened, is not a regular file
+// (a FIFO or a device, which it does not wait for), is not a sprite file, is damaged, or holds
+// more records than the bank has slots from primero on.
 void LoadSprite(const char* nombre, int16_t primero);
 
 namespace detail {
