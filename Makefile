@@ -7,9 +7,10 @@
 #   make lint     clang-format check and clang-tidy on the library and the platform
 #   make bench    the benchmarks
 #   make fuzz     the four fuzz targets for 15 s each (clang, libFuzzer)
+#   make fuzz-long  the fuzz targets on every core for FUZZ_SECONDS (1200) s, then their figures
 #   make soak     10,000 random picture changes: heap, RSS and time per change
 #   make bench-compare  ours beside Allegro 4 and Pillow on the same inputs (bench/RESULTS.md)
-.PHONY: run pictures test asan fuzz soak release dev lint format bench bench-compare clean
+.PHONY: run pictures test asan fuzz fuzz-long soak release dev lint format bench bench-compare clean
 
 release:
 	cmake --preset release
@@ -38,6 +39,9 @@ asan:
 
 fuzz:
 	scripts/fuzz_smoke.sh
+
+fuzz-long:
+	scripts/fuzz_long.sh
 
 soak: release
 	./build/release/tests/soak/kivsoak --changes 10000 --seed 1

@@ -223,11 +223,23 @@ inline std::string header_fault(const MemoryFile& file, const uint8_t* data, siz
   return std::memcmp(&got, &stored, sizeof got) == 0 ? "" : "the header differs from its bytes";
 }
 
+// Whether a row of the picture can land twice on one column: its pixels, and a run of up to 63
+// from its last one, span more than the 65,536 columns that 16-bit positions tell apart.
+inline bool rows_overlap_themselves(const uint8_t* data, size_t size) {
+  if (size < kivlib::detail::kPcxHeaderSize) return false;
+  kivlib::PcxHeader head;
+  kivlib::detail::DecodePcxHeader(data, head);
+  const uint32_t width = static_cast<uint16_t>(head.X1 - head.X + 1);
+  return width + 62 > 0x10000;
+}
+
 // Black twins of `like`, of its size and clip rectangle, loaded under G_PUT, which copies
 // decoded rows whole, and under G_XOR, which draws each pixel and run through the write mode:
-// on black, where each pixel is drawn once, both must leave the same pixels.
+// on black, where each pixel is drawn once, both must leave the same pixels. (A pixel drawn
+// twice is kept by G_PUT and undone by G_XOR.)
 inline std::string copied_rows_fault(const uint8_t* data, size_t size, const kivlib::Screen& like,
                                      int16_t px, int16_t py) {
+  if (rows_overlap_themselves(data, size)) return "";
   MemoryScreen put(like.AX, like.AY);
   MemoryScreen by_pixel(like.AX, like.AY);
   for (MemoryScreen* twin : {&put, &by_pixel}) {
