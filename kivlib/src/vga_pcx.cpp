@@ -20,8 +20,11 @@
 // run passing the end of a row is painted whole on that row (clipped like any drawing).
 #include "kivlib/vga_pcx.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -32,6 +35,7 @@
 #include "kivlib/paletas.h"
 #include "kivlib/pixels.h"
 #include "kivlib/shapes.h"
+#include "platform/safe_file.h"
 
 namespace kivlib {
 
@@ -250,6 +254,21 @@ class FileSource {
   }
   bool seek(long pos) { return std::fseek(f_, pos, SEEK_SET) == 0; }
   size_t read(uint8_t* to, size_t n) { return std::fread(to, 1, n, f_); }
+  // Bytes from the read position on that the file system knows to be zeros without reading
+  // them: a hole of a sparse file. 0 where it cannot tell.
+  uint64_t zeros_ahead() {
+    const long pos = std::ftell(f_);
+    if (pos < 0) return 0;
+    const off_t data = ::lseek(::fileno(f_), pos, SEEK_DATA);
+    // No data after the position (ENXIO): a hole up to the end of the file.
+    const long end = data < 0 && errno == ENXIO ? length() : static_cast<long>(data);
+    if (!seek(pos) || end <= pos) return 0;
+    return static_cast<uint64_t>(end - pos);
+  }
+  bool skip(uint64_t n) {
+    const long pos = std::ftell(f_);
+    return pos >= 0 && seek(pos + static_cast<long>(n));
+  }
 
  private:
   std::FILE* f_;
@@ -272,12 +291,45 @@ class ByteSource {
     pos_ += got;
     return got;
   }
+  uint64_t zeros_ahead() const { return 0; }
+  bool skip(uint64_t) const { return false; }
 
  private:
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
 };
+
+// Where the decoder puts the rows that can no longer reach the clip rectangle: nowhere. They are
+// only read, as fast as their items can be told apart; a stretch of 64 literals, the common case
+// of a picture far larger than the screen, is one test of its count flags.
+struct SkipSink {
+  uint16_t width;
+
+  uint16_t many(const uint8_t*& in, const uint8_t* end, uint16_t x) const {
+    while (end - in >= kChunk && uint32_t{width} - x >= kChunk && detail::top_two_bits(in) == 0) {
+      in += kChunk;
+      x = static_cast<uint16_t>(x + kChunk);
+    }
+    return x;
+  }
+  void literal(uint16_t, uint16_t, uint8_t) const {}
+  void run(uint16_t, uint16_t, uint8_t, uint8_t) const {}
+  void row_done(uint16_t, uint16_t) const {}
+  void block_done(uint16_t, uint16_t) const {}
+};
+
+// The last row of a picture placed at row PY whose pixels can land in the clip rectangle of
+// the output screen (rows wrap at 16 bits as the drawing does); -1 when none can.
+int32_t last_row_reaching(uint16_t Heigth, int16_t PY) {
+  if (VGAOUT == nullptr) return int32_t{Heigth} - 1;
+  int32_t last = -1;
+  for (int32_t r = VGAOUT->ClipY; r <= VGAOUT->ClipY1; ++r) {
+    const auto y = static_cast<uint16_t>(r - PY);
+    if (y < Heigth) last = std::max<int32_t>(last, y);
+  }
+  return last;
+}
 
 // Draws the pixel data into OUT and loads the palette. A file too short to hold a header and a
 // palette fails before anything is drawn; data that ends before the last row fails at the end
@@ -292,6 +344,13 @@ int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX
   detail::PcxRaster raster(Head.Width, Head.Heigth, place(PX, OUT.AX, Head.Width),
                            place(PY, OUT.AY, Head.Heigth));
   while (!raster.Done()) {
+    // Rows that can no longer reach the screen cost no more than skipping them: a hole of a
+    // sparse file is counted, not read.
+    const uint64_t zeros = raster.Skipping() ? src.zeros_ahead() : 0;
+    if (zeros > 0) {
+      if (!src.skip(raster.SkipZeros(zeros))) return 0;
+      continue;
+    }
     const size_t Leidos = src.read(StartBuff, detail::kPcxBufferSize);
     if (Leidos == 0) return 0;
     raster.Feed(StartBuff, Leidos);
@@ -347,9 +406,12 @@ class BlockWriter {
   }
   // Writes the bytes before `at`; returns the start.
   uint8_t* flush(uint8_t* at) {
-    std::fwrite(block_, 1, static_cast<size_t>(at - block_), f_);
+    const auto n = static_cast<size_t>(at - block_);
+    if (std::fwrite(block_, 1, n, f_) != n) failed_ = true;
     return block_;
   }
+  // Whether every block went out whole.
+  bool ok() const { return !failed_; }
 
  private:
   static constexpr size_t kLarge = 512 * 1024;
@@ -358,6 +420,7 @@ class BlockWriter {
   uint8_t small_[1024];
   uint8_t* block_;
   uint8_t* end_;
+  bool failed_ = false;
 };
 
 // Stores one run of 1 to 63 pixels of colour v at `at`, which has room for two bytes, and
@@ -497,7 +560,7 @@ PcxHeader saved_header(uint16_t AX, uint16_t AY) {
 }  // namespace
 
 int16_t GetPcxHeader(const char* Name, PcxHeader& Head) {
-  std::FILE* f = std::fopen(Name, "rb");
+  std::FILE* f = platform::open_regular_file(Name);
   if (f == nullptr) return 0;
   FileSource file(f);
   uint8_t bytes[detail::kPcxHeaderSize];
@@ -508,7 +571,7 @@ int16_t GetPcxHeader(const char* Name, PcxHeader& Head) {
 }
 
 int16_t LoadPcx(const char* Name, Screen& OUT, int16_t PX, int16_t PY) {
-  std::FILE* f = std::fopen(Name, "rb");
+  std::FILE* f = platform::open_regular_file(Name);
   if (f == nullptr) return 0;
   FileSource file(f);
   return load_from(file, OUT, PX, PY);
@@ -516,7 +579,9 @@ int16_t LoadPcx(const char* Name, Screen& OUT, int16_t PX, int16_t PY) {
 
 int16_t SavePcx(const char* Name, Screen& SCR, uint16_t X, uint16_t Y, uint16_t AX, uint16_t AY) {
   KeepOutput AuxScr;
-  std::FILE* f = std::fopen(Name, "wb");
+  // Written beside the old file and put in its place only when whole: a full disk or a failed
+  // write leaves the old picture as it was.
+  std::FILE* f = platform::open_replacement(Name);
   if (f == nullptr) return 0;
   const PcxHeader Head = saved_header(AX, AY);
   SetOut(SCR);
@@ -526,8 +591,11 @@ int16_t SavePcx(const char* Name, Screen& SCR, uint16_t X, uint16_t Y, uint16_t 
   at += detail::kPcxHeaderSize;
   for (uint16_t j = 0; j < AY; ++j) at = put_screen_row(out, at, X, Y, AX, j);
   out.flush(put_palette(out, at));
-  std::fclose(f);
-  return -1;
+  if (!out.ok()) {
+    platform::discard_replacement(f);
+    return 0;
+  }
+  return platform::commit_replacement(f) ? -1 : 0;
 }
 
 namespace detail {
@@ -571,14 +639,40 @@ void EncodePcxHeader(const PcxHeader& Head, uint8_t* bytes) {
 }
 
 PcxRaster::PcxRaster(uint16_t Width, uint16_t Heigth, int16_t PX, int16_t PY)
-    : width_(Width), heigth_(Heigth), px_(PX), py_(PY) {
+    : width_(Width),
+      heigth_(Heigth),
+      px_(PX),
+      py_(PY),
+      last_reaching_(last_row_reaching(Heigth, PY)) {
   if (rows_can_be_copied(Width, Heigth, PX, PY)) {
     row_.reset(new (std::nothrow) uint8_t[Width + kRowSlack]);
   }
 }
 
+// Each zero byte is a literal of colour 0 (a pending count takes the first as its colour), so
+// zeros fill rows whole: no need to look at them. Rows being skipped draw nothing.
+uint64_t PcxRaster::SkipZeros(uint64_t n) {
+  uint64_t used = 0;
+  if (LastCounter && n > 0 && !Done()) {
+    const uint8_t zero = 0;
+    Feed(&zero, 1);
+    used = 1;
+  }
+  if (Done() || width_ == 0) return used;
+  const uint64_t to_end = (width_ - x_) + uint64_t{width_} * (heigth_ - y_ - 1u);
+  const uint64_t take = std::min(n - used, to_end);
+  const uint64_t pixels = x_ + take;
+  y_ = static_cast<uint16_t>(y_ + pixels / width_);
+  x_ = static_cast<uint16_t>(pixels % width_);
+  consumed_ += take;
+  return used + take;
+}
+
 void PcxRaster::Feed(const uint8_t* block, size_t size) {
-  if (row_) {
+  if (Skipping()) {
+    SkipSink skip{width_};
+    Decode(block, size, skip);
+  } else if (row_) {
     RowSink rows{row_.get(), width_, px_, py_, stored_};
     Decode(block, size, rows);
   } else {

@@ -3,6 +3,8 @@
 #include "kivlib/vga_pcx.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -698,15 +700,45 @@ TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAWrapIsRefused) {
   }
 }
 
+// Only regular files are pictures. A FIFO that nothing writes to would block the program in
+// open forever: it is refused at once, as a folder is.
 TEST_F(PcxTest, FilesThatCannotBeReadFail) {
   TempDir dir;
   fs::create_directory(dir.file("folder.pcx"));
+  ASSERT_EQ(mkfifo(dir.file("fifo.pcx").c_str(), 0600), 0);
   Screen& s = memory_screen(4, 4);
-  for (const char* name : {"missing.pcx", "folder.pcx"}) {
+  for (const char* name : {"missing.pcx", "folder.pcx", "fifo.pcx"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(LoadPcx(dir.file(name).c_str(), s, 0, 0), 0);
     EXPECT_EQ(GetOut(), &s);
+    PcxHeader head;
+    EXPECT_EQ(GetPcxHeader(dir.file(name).c_str(), head), 0);
   }
+}
+
+// A save that cannot be written whole (a full disk) answers 0 and leaves the old file as it was;
+// one to something that is not a regular file writes straight to it.
+TEST_F(PcxTest, SavePcxKeepsTheOldFileUnlessTheNewOneIsWhole) {
+  TempDir dir;
+  const fs::path small = dir.file("small");
+  fs::create_directory(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  std::mt19937 rng(5);
+  Screen& s = memory_screen(640, 480);
+  for (uint8_t* row : std::span(s.Lines, 480)) {
+    for (int x = 0; x < 640; ++x) row[x] = static_cast<uint8_t>(rng());
+  }
+  const std::string path = (small / "old.pcx").string();
+  ASSERT_EQ(SavePcx(path.c_str(), s, 0, 0, 8, 8), -1);
+  const Bytes old = read_file(path);
+  EXPECT_EQ(SavePcx(path.c_str(), s, 0, 0, 640, 480), 0);  // 300 KB of noise: no room
+  EXPECT_EQ(read_file(path), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator{}), 1)
+      << "the unfinished file is not left behind";
+  ASSERT_EQ(::umount(small.c_str()), 0);
+  EXPECT_EQ(SavePcx("/dev/null", s, 0, 0, 640, 480), -1);
 }
 
 // A picture cut anywhere inside its palette still decodes all its rows, but then its pixel data
@@ -784,6 +816,64 @@ TEST_F(PcxTest, AFileReplacedDuringALoadGivesOneWholePicture) {
   stop = true;
   swapper.join();
   EXPECT_GT(loaded, 0);
+}
+
+// Rows that can no longer reach the screen are only read, and a hole of a sparse file is counted
+// rather than read: loading by name must answer and draw exactly what decoding every byte from
+// memory does. Each picture is 640 wide and far taller than the 64 x 32 screen: literals of
+// colour 1, a hole of zeros, then literals of colour 2 that end the last row exactly, one short
+// (the 0Ch marker is then its last pixel) or two short (a palette byte would be: damaged).
+TEST_F(PcxTest, RowsPastTheScreenAndHolesGiveTheSameAnswer) {
+  constexpr uint16_t kW = 640;
+  struct Case {
+    const char* what;
+    uint16_t H;
+    size_t first;  // bytes before the hole, the last a count of 1 when `count_last`
+    bool count_last;
+    size_t hole;
+  };
+  // 128 + 1,200,000 is a multiple of 4096 and ends a read block: the hole starts on a page of
+  // its own with a count byte pending.
+  const Case shapes[] = {
+      {"the hole starts within a row", 3000, 40u * kW, false, 2000u * kW + 17},
+      {"a count byte ends the block before the hole", 4000, 1'200'000, true, 1'300'000},
+  };
+  TempDir dir;
+  for (const Case& c : shapes) {
+    const size_t first_pixels = c.first;                            // a count of 1 is one pixel too
+    const size_t hole_pixels = c.count_last ? c.hole - 1 : c.hole;  // one zero is the run's colour
+    const size_t exact = size_t{kW} * c.H - first_pixels - hole_pixels;
+    for (const size_t short_by : {size_t{0}, size_t{1}, size_t{2}}) {
+      SCOPED_TRACE(std::string(c.what) + ", short by " + std::to_string(short_by));
+      Bytes data(c.first, 1);
+      if (c.count_last) data.back() = 0xC1;
+      data.resize(c.first + c.hole, 0);
+      data.resize(data.size() + exact - short_by, 2);
+      const Bytes file = pcx_file(0, 0, kW - 1, c.H - 1, data);
+      const auto path = dir.file("tall.pcx");
+      const size_t hole_at = 128 + c.first;
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(std::fwrite(file.data(), 1, hole_at, f), hole_at);
+      ASSERT_EQ(std::fseek(f, static_cast<long>(c.hole), SEEK_CUR), 0);
+      const size_t rest = file.size() - hole_at - c.hole;
+      ASSERT_EQ(std::fwrite(file.data() + hole_at + c.hole, 1, rest, f), rest);
+      ASSERT_EQ(std::fclose(f), 0);
+      const int16_t answer = short_by < 2 ? -1 : 0;
+      const Palette8 before = levels_6bit();
+      const Palette8 after = answer == -1 ? six_bit(std::span(file).last(768)) : before;
+      for (const bool by_name : {true, false}) {
+        SCOPED_TRACE(by_name ? "by name" : "from bytes");
+        Screen& s = memory_screen(64, 32);
+        set_rgb256(before);
+        EXPECT_EQ(by_name ? LoadPcx(path.c_str(), s, 0, 0)
+                          : detail::LoadPcxBytes(file.data(), file.size(), s, 0, 0),
+                  answer);
+        EXPECT_EQ(rgb256(), after);
+        EXPECT_EQ(rows_of(s), Bytes(64 * 32, 1));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ class PcxRaster {
   bool Done() const { return y_ >= heigth_; }
   // The bytes of data decoded so far, of all blocks.
   uint64_t Consumed() const { return consumed_; }
+  // Whether the rows still to come cannot reach the clip rectangle: they are only read.
+  bool Skipping() const { return y_ > last_reaching_; }
+  // Takes up to `n` zero bytes of data without looking at them (only while skipping); answers
+  // how many it took, fewer once the last row is complete.
+  uint64_t SkipZeros(uint64_t n);
 
  private:
   // The items of one block, handed to `sink`: one by one, or many at once where it can.
@@ -94,6 +99,7 @@ class PcxRaster {
   std::unique_ptr<uint8_t[]> row_;
   uint32_t stored_ = 0;  // the row's pixels before this one are on the screen
   uint64_t consumed_ = 0;
+  int32_t last_reaching_;  // rows after it cannot reach the clip rectangle: they are only read
 };
 
 // LoadPcx on a whole file held in memory, with the same results and the same block reads.

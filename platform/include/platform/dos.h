@@ -1,7 +1,8 @@
 // The PC as DOS code saw it: software interrupts with a register record, the I/O ports,
 // the 64 KB display window at segment A000h, and program exit.
 //
-// This is the only header of the platform that the library includes. Every call lands on the
+// This is the one header of the platform through which the library reaches the machine (beside
+// it, platform/safe_file.h gives the library's file I/O its safe forms). Every call lands on the
 // current emulated machine (platform/machine.h); a program that sets none up gets a headless
 // one on its first call.
 #pragma once
