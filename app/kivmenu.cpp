@@ -38,7 +38,8 @@ struct Options {
 };
 
 void usage(FILE* out) {
-  std::fputs(
+  std::fprintf(
+      out,
       "usage: kivmenu [OPTIONS]\n"
       "The picture menu on an emulated 640x480x256 VESA PC. Click a module, its text page,\n"
       "\"back\" zones, and the exit zone to leave.\n"
@@ -64,10 +65,11 @@ void usage(FILE* out) {
       "Input script, one step a line, times in milliseconds of machine time:\n"
       "  move X Y | move-units X Y | down|up|click left|right|middle | wait MS |\n"
       "  snapshot NAME.png | # comment\n"
-      "A script that ends while the menu still runs stops kivmenu with status 3.\n"
+      "A script that ends while the menu still runs stops kivmenu with status %d.\n"
       "\n"
       "In the window, F12 saves the picture shown (without zone outlines) as kivmenu-NNN.png\n"
-      "in the current folder; while recording, the script takes a snapshot of that name there.\n"
+      "in the current folder (one that cannot be saved is told, and the menu goes on); while\n"
+      "recording, the script takes a snapshot of that name there.\n"
       "Closing the window ends kivmenu as the exit zone does.\n"
       "\n"
       "A picture that is missing or cannot be read leaves the screen as it was; kivmenu\n"
@@ -79,9 +81,13 @@ void usage(FILE* out) {
       "\n"
       "Exit status: 0 after the exit zone or when the window is closed; 1 when start-up\n"
       "failed (no display), the display went away, or the window was destroyed from\n"
-      "outside (xdotool windowclose); 2 for bad options or a bad or empty script; 3 when\n"
-      "the script ended first.\n",
-      out);
+      "outside (xdotool windowclose); 2 for bad options, a bad or empty script, or a\n"
+      "snapshot folder that cannot be written; %d when the script ended first; %d when a\n"
+      "snapshot could not be written (the run ends there; an old file of that name is\n"
+      "kept); 128 + N when ended by signal N: 143 for SIGTERM, 130 for SIGINT, also in a\n"
+      "background job, which starts with SIGINT ignored.\n",
+      platform::ScriptedBackend::kEndedStatus, platform::ScriptedBackend::kEndedStatus,
+      platform::ScriptedBackend::kSnapshotFailedStatus);
 }
 
 bool parse_int(const char* text, int& value) {
@@ -310,6 +316,7 @@ int main(int argc, char** argv) {
     install_displayless_machine();
   }
   if (o.trace) app::SetScreenLog(stderr);
+  platform::catch_stop_signals();
   const int status = app::main();
   std::fflush(stdout);
   return status;

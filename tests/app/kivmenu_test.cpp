@@ -1,13 +1,19 @@
 // The kivmenu program as users run it: options, exit statuses, messages, snapshots.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,23 @@ std::string fresh_dir(const std::string& name) {
   fs::create_directories(dir);
   return fs::canonical(dir).string();
 }
+
+// The names in `dir`, sorted.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool is_png(const std::string& path) { return contents(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
 // Straight to the exit zone.
 constexpr char kToExit[] = "wait 300\nmove 560 420\nclick left\nwait 500\n";
@@ -112,10 +135,7 @@ TEST(Kivmenu, ScriptedRunToTheExitZoneWritesSnapshots) {
   const Result r = run("--headless --trace --script " + script + " --snapshots " + dir);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "picture mu.pcx\nclick menu zone 10\n");
-  std::ifstream png(dir + "/menu.png", std::ios::binary);
-  std::array<char, 8> magic{};
-  png.read(magic.data(), magic.size());
-  EXPECT_EQ(std::string(magic.data(), 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_TRUE(is_png(dir + "/menu.png"));
 }
 
 // The README's own example names a folder that may not be there yet: refused before the run,
@@ -140,21 +160,173 @@ TEST(Kivmenu, SnapshotFolderThatCannotTakeThemIsRefusedAtStart) {
   EXPECT_EQ(run("--headless --script " + none + " --snapshots " + dir + "/shots/").status, 0);
 }
 
-// A snapshot that fails during the run says why: the display still in text mode (before the
-// menu set its mode), or the error of the write itself. The folder is named with a final '/',
-// as users type it; paths come out with single slashes.
-TEST(Kivmenu, FailedSnapshotNamesItsCause) {
+// A snapshot that fails during the run says why, and the run fails there: the display still
+// in text mode (before the menu set its mode), or the error of the write itself. The folder is
+// named with a final '/', as users type it; paths come out with single slashes.
+TEST(Kivmenu, FailedSnapshotNamesItsCauseAndEndsTheRun) {
   const std::string dir = fresh_dir("kivmenu_snap_fail");
   fs::create_directory(dir + "/taken.png");
-  const std::string script = write_script(
-      "failing_snaps.txt", std::string("snapshot early.png\nwait 300\nsnapshot taken.png\n"
-                                       "snapshot menu.png\n") +
-                               kToExit);
-  const Result r = run("--headless --script " + script + " --snapshots " + dir + "/");
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "snapshot " + dir + "/early.png not written: the display is in text mode\n" +
-                       "snapshot " + dir + "/taken.png not written: Is a directory\n");
-  EXPECT_TRUE(fs::exists(dir + "/menu.png"));
+  struct Case {
+    const char* first_steps;
+    std::string says;
+  } cases[] = {
+      {"snapshot early.png\n",
+       "snapshot " + dir + "/early.png not written: the display is in text mode\n"},
+      {"wait 300\nsnapshot taken.png\n",
+       "snapshot " + dir + "/taken.png not written: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string script =
+        write_script("failing_snap.txt",
+                     std::string(c.first_steps) + "wait 300\nsnapshot after.png\n" + kToExit);
+    const Result r = run("--headless --script " + script + " --snapshots " + dir + "/");
+    EXPECT_EQ(r.status, 4) << c.first_steps;
+    EXPECT_EQ(r.out, c.says);
+    EXPECT_FALSE(fs::exists(dir + "/after.png")) << "the run went on after " << c.first_steps;
+  }
+}
+
+// A folder of its own on a tmpfs of 64 KiB, unmounted at the end; empty when mounting is
+// refused (not root, or no tmpfs here).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& name) : dir_(fresh_dir(name)) {
+    if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0) dir_.clear();
+  }
+  ~SmallDisk() {
+    if (!dir_.empty()) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& dir() const { return dir_; }
+  // Fills what is left of the disk with one file.
+  void fill() const {
+    std::ofstream filler(dir_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+    }
+  }
+
+ private:
+  std::string dir_;
+};
+
+// On a full disk the new snapshot cannot be written whole: the old one of that name stays as
+// it was, nothing half-written is left beside it, and the run fails with the status for it.
+TEST(Kivmenu, SnapshotOnAFullDiskKeepsTheOldOne) {
+  const SmallDisk disk("kivmenu_full_disk");
+  if (disk.dir().empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string old_png = disk.dir() + "/menu.png";
+  std::ofstream(old_png) << "the old snapshot";
+  disk.fill();
+  const std::string script =
+      write_script("full_disk.txt",
+                   "wait 300\nmove 300 250\nwait 50\nsnapshot menu.png\n" + std::string(kToExit));
+  const std::string args = "--headless --script " + script + " --snapshots " + disk.dir();
+  const Result full = run(args);
+  EXPECT_EQ(full.status, 4) << full.out;
+  EXPECT_EQ(full.out, "snapshot " + old_png + " not written: No space left on device\n");
+  EXPECT_EQ(contents(old_png), "the old snapshot");
+  EXPECT_EQ(names_in(disk.dir()), (std::vector<std::string>{"filler", "menu.png"}));
+  // With room again the same run replaces it.
+  fs::remove(disk.dir() + "/filler");
+  const Result roomy = run(args);
+  EXPECT_EQ(roomy.status, 0) << roomy.out;
+  EXPECT_TRUE(is_png(old_png));
+}
+
+// kivmenu started with `args`, its stderr read through `err`. `ignore_sigint` starts it as a
+// shell starts a background job: with SIGINT ignored.
+struct Started {
+  pid_t pid = -1;
+  int err = -1;
+};
+Started start(const std::vector<std::string>& args, bool ignore_sigint) {
+  int err[2];
+  if (pipe(err) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], 2);
+    close(err[0]);
+    close(err[1]);
+    std::signal(SIGINT, ignore_sigint ? SIG_IGN : SIG_DFL);
+    std::vector<char*> argv{const_cast<char*>(KIVMENU_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KIVMENU_BINARY, argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  return {pid, err[0]};
+}
+
+// What `fd` gives within `ms` milliseconds, up to the first `until` (all of it when empty).
+std::string read_for(int fd, int ms, const std::string& until = "") {
+  std::string text;
+  pollfd ready{fd, POLLIN, 0};
+  char block[512];
+  while (poll(&ready, 1, ms) == 1) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got <= 0) break;
+    text.append(block, static_cast<size_t>(got));
+    if (!until.empty() && text.find(until) != std::string::npos) break;
+  }
+  return text;
+}
+
+// Whether process `pid` sleeps in a system call, within 5 s.
+bool sleeps(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line((std::istreambuf_iterator<char>(stat)), {});
+    const size_t after_name = line.rfind(')');
+    if (after_name != std::string::npos && line.compare(after_name, 3, ") S") == 0) return true;
+    usleep(10'000);
+  }
+  return false;
+}
+
+// Its exit status if it ends within `ms` milliseconds; -1 when it was killed by a signal, -2 when
+// it was still running (and is killed now).
+int status_within(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10'000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -2;
+}
+
+// Headless runs take no time of their own: the one that lasts is held up writing a snapshot into
+// a named pipe that nobody reads. Asked to stop, it ends at once with 128 + the signal, as shells
+// expect, SIGINT too in a background job, and says nothing more.
+TEST(Kivmenu, StopSignalsEndTheRunWith128PlusTheSignal) {
+  const std::string dir = fresh_dir("kivmenu_stop");
+  ASSERT_EQ(mkfifo((dir + "/held.png").c_str(), 0644), 0);
+  const std::string script =
+      write_script("held.txt", "wait 300\nsnapshot held.png\n" + std::string(kToExit));
+  struct Case {
+    int signal;
+    bool ignore_sigint;
+    int status;
+  } cases[] = {
+      {SIGTERM, false, 143}, {SIGINT, false, 130}, {SIGINT, true, 130}, {SIGTERM, true, 143}};
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(c.signal) + (c.ignore_sigint ? ", SIGINT ignored at start" : "");
+    const Started menu =
+        start({"--headless", "--trace", "--script", script, "--snapshots", dir}, c.ignore_sigint);
+    ASSERT_GT(menu.pid, 0);
+    EXPECT_EQ(read_for(menu.err, 5000, "\n"), "picture mu.pcx\n") << what;
+    EXPECT_TRUE(sleeps(menu.pid)) << what;
+    kill(menu.pid, c.signal);
+    EXPECT_EQ(status_within(menu.pid, 1000), c.status) << what;
+    EXPECT_EQ(read_for(menu.err, 0), "") << what;
+    close(menu.err);
+  }
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"held.png"});
 }
 
 TEST(Kivmenu, ScriptThatEndsFirstStopsTheMenu) {
@@ -191,8 +363,7 @@ TEST(Kivmenu, FullscreenSaysItOverridesTheScale) {
 // is missing, the menu again), then left: each bad file is told once on stderr with its
 // reason, and the trace shows every failed load.
 TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
-  std::ifstream bundled(KIVLIB_SOURCE_DIR "/pictures/mu.pcx", std::ios::binary);
-  const std::string good((std::istreambuf_iterator<char>(bundled)), {});
+  const std::string good = contents(KIVLIB_SOURCE_DIR "/pictures/mu.pcx");
   ASSERT_GT(good.size(), 5000u);
   std::string one_bit = good.substr(0, 128);
   one_bit[3] = 1;  // BitsPerPixel

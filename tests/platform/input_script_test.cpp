@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -296,3 +298,29 @@ TEST_F(ScriptedBackendTest, KeepsRunningWhileStepsRemain) {
 }
 
 }  // namespace
+
+// A run asked to stop ends at the back end's next tick with 128 + the signal, as shells expect:
+// SIGINT too when it was ignored at start, as a shell starts a background job.
+TEST(StopSignals, EndTheRunWith128PlusTheSignal) {
+  struct Case {
+    int signal;
+    bool ignored_at_start;
+    int status;
+  } cases[] = {{SIGTERM, false, 143}, {SIGINT, false, 130}, {SIGINT, true, 130}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          const platform::ScriptParse parse = parse_input_script("wait 600000\n");
+          platform::install_machine(std::make_unique<platform::Machine>(
+              platform::MachineConfig{},
+              std::make_unique<platform::ScriptedBackend>(parse.script, ".")));
+          if (c.ignored_at_start) std::signal(c.signal, SIG_IGN);
+          platform::catch_stop_signals();
+          std::raise(c.signal);
+          platform::inportb(0x3DA);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(c.status), "")
+        << "signal " << c.signal << (c.ignored_at_start ? ", ignored at start" : "");
+  }
+}

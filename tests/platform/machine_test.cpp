@@ -3,9 +3,15 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "support/interrupts.h"
@@ -316,19 +322,77 @@ TEST_F(PngTest, WritesTheFrameThroughTheDac) {
   }
 }
 
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A failed write leaves the old file as it was and nothing beside it.
 TEST_F(PngTest, RefusesWhatCannotBeWritten) {
-  EXPECT_FALSE(platform::write_png(path_, m->frame()));  // text mode: no picture
-  EXPECT_FALSE(std::filesystem::exists(path_));
-
+  const std::filesystem::path dir = std::filesystem::path(path_).replace_extension(".d");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "a_folder.png");
+  std::ofstream(dir / "old.png") << "old picture";
+  const platform::Frame text_mode = m->frame();
   call(0x10, 0x0013);
-  platform::Frame short_frame = m->frame();
+  const platform::Frame picture = m->frame();
+  platform::Frame short_frame = picture;
   short_frame.pixels.resize(100);
-  EXPECT_FALSE(platform::write_png(path_, short_frame));
-  EXPECT_FALSE(std::filesystem::exists(path_));
+  struct Case {
+    const char* what;
+    const platform::Frame& frame;
+    std::string path;
+  } cases[] = {
+      {"text mode: no picture", text_mode, (dir / "old.png").string()},
+      {"fewer pixels than its size", short_frame, (dir / "old.png").string()},
+      {"a folder in the way", picture, (dir / "a_folder.png").string()},
+      {"no such folder", picture, (dir / "none" / "x.png").string()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(platform::write_png(c.path, c.frame)) << c.what;
+    EXPECT_EQ(contents((dir / "old.png").string()), "old picture") << c.what;
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a_folder.png", "old.png"})) << c.what;
+  }
+  std::filesystem::remove_all(dir);
+}
 
-  const std::string nowhere =
-      (std::filesystem::temp_directory_path() / "plat_no_such_dir" / "x.png").string();
-  EXPECT_FALSE(platform::write_png(nowhere, m->frame()));
+TEST_F(PngTest, ReplacesAnOldFileWhole) {
+  std::ofstream(path_) << "old picture";
+  call(0x10, 0x0013);
+  ASSERT_TRUE(platform::write_png(path_, m->frame()));
+  Image image;
+  ASSERT_TRUE(read_png(path_, image));
+  EXPECT_EQ(image.width, 320);
+}
+
+// The program is about to end: a snapshot under way is dropped, and the old file stays.
+TEST_F(PngTest, AStopSignalDropsTheSnapshotBeingWritten) {
+  std::ofstream(path_) << "old picture";
+  call(0x10, 0x0013);
+  const platform::Frame frame = m->frame();
+  EXPECT_EXIT(
+      {
+        platform::catch_stop_signals();
+        std::raise(SIGTERM);
+        std::exit(platform::write_png(path_, frame) ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(contents(path_), "old picture");
+  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  const std::string stem = std::filesystem::path(path_).filename().string();
+  for (const std::string& name : names_in(folder)) {
+    EXPECT_EQ(name.find(stem + ".part"), std::string::npos) << name << " left behind";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,8 +239,8 @@ TEST_F(SdlBackendTest, HostButtonsReachTheDriver) {
       ASSERT_EQ(SDL_PushEvent(&event), 1);
       const uint16_t expected = down ? c.mask : 0;
       // A release shows once the press has been reported for the driver's shortest press.
-      const int64_t until = platform::machine().now_ns() +
-                            platform::MouseDriver::kShortestPressNs + 20'000'000;
+      const int64_t until =
+          platform::machine().now_ns() + platform::MouseDriver::kShortestPressNs + 20'000'000;
       REGS answer = poll_mouse();
       while (answer.x.bx != expected && platform::machine().now_ns() < until) {
         answer = poll_mouse();
@@ -259,6 +260,51 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   } catch (const platform::ExitRequest& exit) {
     EXPECT_EQ(exit.status, 0);
   }
+}
+
+class SdlScreenshotTest : public SdlBackendTest {
+ protected:
+  platform::SdlOptions options() const override {
+    platform::SdlOptions options = SdlBackendTest::options();
+    options.screenshot_dir = dir_;
+    return options;
+  }
+  void SetUp() override {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    SdlBackendTest::SetUp();
+  }
+  void TearDown() override {
+    SdlBackendTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // What the back end says when F12 is pressed.
+  std::string press_f12() {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_F12;
+    EXPECT_EQ(SDL_PushEvent(&event), 1);
+    return stderr_of([&] { next_frame(); });
+  }
+
+  const std::string dir_ = testing::TempDir() + "sdl_shots_" + std::to_string(getpid());
+};
+
+// F12 saves the next free name; one that cannot be saved is told with its reason, and the
+// program goes on.
+TEST_F(SdlScreenshotTest, F12SavesThePictureOrTellsWhyNot) {
+  enter_vesa640();
+  EXPECT_EQ(press_f12(), "kivlib: saved " + dir_ + "/kivlib-000.png\n");
+  EXPECT_EQ(press_f12(), "kivlib: saved " + dir_ + "/kivlib-001.png\n");
+  std::filesystem::remove_all(dir_);
+  EXPECT_EQ(press_f12(), "kivlib: cannot save the screenshot " + dir_ +
+                             "/kivlib-000.png: No such file or directory\n");
+  call(0x10, 0x0003);
+  std::filesystem::create_directories(dir_);
+  EXPECT_EQ(press_f12(), "kivlib: cannot save the screenshot " + dir_ +
+                             "/kivlib-000.png: the display is in text mode\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/kivlib-000.png"));
 }
 
 class SdlZoneOutlineTest : public SdlBackendTest {

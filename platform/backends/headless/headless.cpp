@@ -1,10 +1,36 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/machine.h"
 
 namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void note_stop_signal(int signal) { g_stop_signal = signal; }
+
+}  // namespace
+
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_stop_signal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a call that may wait for ever, as opening a named pipe that nobody reads
+  // does, gives way to the signal instead of hiding it.
+  action.sa_flags = 0;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+int stop_signal() { return g_stop_signal; }
+
+void end_if_stopped(Machine& machine) {
+  if (g_stop_signal != 0) machine.exit(128 + g_stop_signal);
+}
 
 void HeadlessBackend::schedule(const InputEvent& event) {
   InputEvent queued = event;
@@ -33,6 +59,7 @@ void HeadlessBackend::deliver_due(Machine& machine) {
 }
 
 void HeadlessBackend::tick(Machine& machine) {
+  end_if_stopped(machine);
   if (!queue_.empty() && queue_.front().at_ns <= machine.now_ns()) deliver_due(machine);
 }
 

@@ -2,10 +2,8 @@
 #include "platform/input_script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -104,12 +102,6 @@ std::string snapshot_name(std::string_view word) {
   }
   if (!shaped) throw Fault{"snapshot name " + quoted(word) + " must be NAME.png"};
   return std::string(word);
-}
-
-// Why write_png failed on `frame`, just after it set errno or left it at 0.
-const char* why_not_written(const Frame& frame) {
-  if (frame.width <= 0) return "the display is in text mode";
-  return errno != 0 ? std::strerror(errno) : "the PNG could not be encoded";
 }
 
 // Turns steps into timed events, keeping the script's clock and the buttons held.
@@ -242,10 +234,10 @@ void ScriptedBackend::take_due_snapshots(Machine& machine) {
     if (snapshot.at_ns > machine.now_ns()) return;
     const std::string path = (std::filesystem::path(snapshot_dir_) / snapshot.name).string();
     const Frame frame = machine.frame();
-    errno = 0;
-    if (!write_png(path, frame)) {
-      std::fprintf(stderr, "snapshot %s not written: %s\n", path.c_str(), why_not_written(frame));
-    }
+    if (write_png(path, frame)) continue;
+    end_if_stopped(machine);
+    std::fprintf(stderr, "snapshot %s not written: %s\n", path.c_str(), why_png_not_written(frame));
+    machine.exit(kSnapshotFailedStatus);
   }
 }
 

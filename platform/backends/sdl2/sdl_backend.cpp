@@ -225,6 +225,9 @@ bool SdlBackend::create(std::string& error) {
   // The software renderer drawing straight into the window's framebuffer is the cheapest way
   // to show a 256-colour picture; left to itself SDL would put software OpenGL under it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL would turn SIGTERM and SIGINT into a quit event, and the program would end as if the
+  // window had been closed, with status 0; the program catches them itself (catch_stop_signals).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!start_video(error)) return false;
   video_ready_ = true;
   // A fullscreen window starts as large as the screen: without a window manager to grant the
@@ -248,6 +251,8 @@ bool SdlBackend::create(std::string& error) {
 
 void SdlBackend::tick(Machine& machine) {
   if (!pacer_.check_due(machine)) return;
+  // Here rather than after every call: the host clock is looked at every millisecond.
+  end_if_stopped(machine);
   pacer_.start(machine);
   pace(machine);
   if (pacer_.frame_due(machine)) {
@@ -261,6 +266,7 @@ void SdlBackend::tick(Machine& machine) {
 void SdlBackend::idle(Machine& machine) {
   pacer_.start(machine);
   handle_events(machine, pacer_.wait_ms(pacer_.next_frame_ns()));
+  end_if_stopped(machine);
   machine.advance_to(pacer_.host_ns());
   if (pacer_.frame_due(machine)) show(machine);
   pacer_.plan_next_check(machine);
@@ -335,9 +341,17 @@ void SdlBackend::set_buttons(Machine& machine, uint8_t buttons) {
 // The picture as the program drew it, without the zone outlines: what a user of the menu sees.
 void SdlBackend::save_screenshot(Machine& machine) {
   const std::string name = free_screenshot_name(options_.screenshot_dir, options_.program);
+  if (name.empty()) {
+    tell(options_.program, "cannot save a screenshot in " + options_.screenshot_dir +
+                               ": every name up to " + options_.program + "-999.png is taken");
+    return;
+  }
   const std::string path = (std::filesystem::path(options_.screenshot_dir) / name).string();
-  if (name.empty() || !write_png(path, machine.frame())) {
-    tell(options_.program, "cannot save a screenshot in " + options_.screenshot_dir);
+  const Frame frame = machine.frame();
+  if (!write_png(path, frame)) {
+    end_if_stopped(machine);
+    tell(options_.program,
+         "cannot save the screenshot " + path + ": " + why_png_not_written(frame));
     return;
   }
   tell(options_.program, "saved " + path);

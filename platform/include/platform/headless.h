@@ -43,8 +43,23 @@ class HeadlessBackend : public Backend {
   int64_t last_ns_ = 0;
 };
 
-// Writes `frame` through its DAC as an 8-bit RGB PNG; false (and nothing left behind) when the
-// file cannot be written, or the frame is empty or has fewer pixels than its size.
+// Writes `frame` through its DAC as an 8-bit RGB PNG. The old file at `path` is replaced only
+// by a whole new one: false, with the old file as it was and nothing left beside it, when the
+// file cannot be written, the frame is empty or has fewer pixels than its size, or a stop
+// signal comes before the picture is complete.
 bool write_png(const std::string& path, const Frame& frame);
+// Why write_png just failed for `frame`, for a message.
+const char* why_png_not_written(const Frame& frame);
+
+// SIGTERM and SIGINT end a run with status 128 + the signal, as shells and supervisors expect.
+// The handler only notes the signal; the back ends end the program through Machine::exit at
+// their next tick or idle, after the snapshot being written, if any, has been finished or
+// dropped. SIGINT is caught even when it was ignored at start (a background job's), so that both
+// signals end every run alike.
+void catch_stop_signals();
+// The stop signal caught, 0 when none.
+int stop_signal();
+// Ends the program with 128 + the stop signal when one was caught.
+void end_if_stopped(Machine& machine);
 
 }  // namespace platform

@@ -57,13 +57,16 @@ struct ScriptParse {
 ScriptParse parse_input_script(std::string_view text);
 
 // The headless back end playing a script: its input goes through a HeadlessBackend, its
-// snapshots are written when machine time reaches them. Once every step has been played and
-// the program has spent kGraceNs more waiting on a still mouse, the script cannot be what the
-// program waits for: it says so on stderr and ends the program with kEndedStatus.
+// snapshots are written when machine time reaches them. A snapshot that cannot be written is
+// told on stderr and ends the program with kSnapshotFailedStatus: what the script was run for
+// is lost. Once every step has been played and the program has spent kGraceNs more waiting on
+// a still mouse, the script cannot be what the program waits for: it says so on stderr and ends
+// the program with kEndedStatus.
 class ScriptedBackend : public Backend {
  public:
   static constexpr int64_t kGraceNs = 5'000'000'000;
   static constexpr int kEndedStatus = 3;
+  static constexpr int kSnapshotFailedStatus = 4;
 
   ScriptedBackend(const InputScript& script, std::string snapshot_dir);
 

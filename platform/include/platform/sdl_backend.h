@@ -15,7 +15,8 @@
 //
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times 8, goes to the mouse driver, and its buttons as they are. Closing the window ends the
-// program with status 0.
+// program with status 0; SIGTERM and SIGINT, once caught (catch_stop_signals in headless.h),
+// end it with 128 + the signal within a frame.
 //
 // For the people who draw the pictures: the zones the program reports can be outlined and
 // numbered over the frame (drawn by the back end on the window only, never into display
