@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
   kivlib::SetOut(scr);
   set_ramp_palette();
   draw();
-  if (!platform::write_png(out, platform::machine().frame())) {
-    std::fprintf(stderr, "kivdemo: cannot write %s\n", out.c_str());
+  const platform::Frame frame = platform::machine().frame();
+  if (!platform::write_png(out, frame)) {
+    std::fprintf(stderr, "kivdemo: cannot write %s: %s\n", out.c_str(),
+                 platform::why_png_not_written(frame));
     return 1;
   }
   std::printf("kivdemo: wrote %s (640x480)\n", out.c_str());

@@ -13,6 +13,7 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
+#include "tools/file_io.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
@@ -301,6 +302,9 @@ int cmd_template(const Args& args) {
                   "menu's pictures (--force writes over them)");
     }
   }
+  // The font library would wait forever on a FIFO: only a file is handed to it.
+  const std::string not_file = tools::not_a_file_reason(font_path);
+  if (!not_file.empty()) return fail("cannot load the font " + font_path + ": " + not_file);
   tools::Font font(font_path.c_str());
   if (!font.ok()) return fail("cannot load the font " + font_path);
   tools::OwnedScreen canvas;
@@ -350,9 +354,10 @@ const Command kCommands[] = {
      cmd_from_png},
     {"check",
      "usage: kivpcx check DIR\n"
-     "Checks that DIR holds the menu's 16 pictures, each 640x480 and decoded exactly by the\n"
-     "menu's reader, and that mu.pcx has the cursor image at columns 19-33, rows 10-28 with\n"
-     "colour 0 around it up to (35,29). One line per problem; exit status 1 if there is any.\n"
+     "Checks that DIR holds the menu's 16 pictures, each 640x480, decoded exactly by the menu's\n"
+     "reader and not all black in its palette, and that mu.pcx has the cursor image at columns\n"
+     "19-33, rows 10-28 with colour 0 around it up to (35,29). One line per problem; exit status\n"
+     "1 if there is any.\n"
      "Warns (without failing) when a picture's palette gives the colour numbers of the cursor\n"
      "image other levels than mu.pcx does: the cursor is drawn with the same numbers on every\n"
      "screen, so it would change colour there.\n",

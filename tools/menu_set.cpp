@@ -88,6 +88,18 @@ void check_cursor(const OwnedScreen& menu, const Picture& picture,
   }
 }
 
+// The menu shows the picture in the levels of its palette: when every colour number its pixels
+// use is 0,0,0 there, all it shows is black.
+bool shows_black(const OwnedScreen& screen, const Palette& palette) {
+  for (int y = 0; y < screen.get().AY; ++y) {
+    for (int x = 0; x < screen.get().AX; ++x) {
+      const kivlib::RGBrec& c = palette[screen.at(x, y)];
+      if (c.red != 0 || c.green != 0 || c.blue != 0) return false;
+    }
+  }
+  return true;
+}
+
 // Reads `name` from `dir` into `picture`, noting its problems; false when it cannot be read as
 // a picture at all.
 bool check_picture(const std::string& dir, const char* name, Picture& picture,
@@ -98,7 +110,14 @@ bool check_picture(const std::string& dir, const char* name, Picture& picture,
     problems.push_back(picture.name + ": missing");
     return false;
   }
-  const PcxReport report = report_pcx(path);
+  // One read: the report and the decoding see the same file even if it is replaced meanwhile.
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!read_pcx_file(path, bytes, error)) {
+    problems.push_back(picture.name + ": " + error);
+    return false;
+  }
+  const PcxReport report = report_pcx_bytes(bytes);
   if (!report.error.empty()) {
     problems.push_back(picture.name + ": " + report.error);
     return false;
@@ -109,12 +128,17 @@ bool check_picture(const std::string& dir, const char* name, Picture& picture,
                        std::to_string(h.Heigth) + ", the menu needs 640x480");
   }
   OwnedScreen screen;
-  std::string error;
-  if (!load_pcx(path, screen, error)) {
+  if (!decode_pcx(bytes, screen, error)) {
     problems.push_back(picture.name + ": cannot be decoded: " + error);
     return false;
   }
   std::copy(std::begin(kivlib::RGB256), std::end(kivlib::RGB256), picture.palette.begin());
+  if (shows_black(screen, picture.palette)) {
+    problems.push_back(picture.name +
+                       ": shows black: its palette gives every colour its pixels use the "
+                       "levels 0,0,0");
+    return false;
+  }
   for (const PcxWarning& w : report.warnings) {
     if (w.changes_pixels) problems.push_back(picture.name + ": " + w.text);
   }

@@ -4,39 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/safe_file.h"
+#include "tools/file_io.h"
 
 namespace tools {
 
 namespace {
 
-bool same_pixels(const kivlib::Screen& a, OwnedScreen& b) {
-  for (uint16_t y = 0; y < a.AY; ++y) {
-    if (std::memcmp(a.Lines[y], b.get().Lines[y], a.AX) != 0) return false;
+constexpr size_t kHeader = kivlib::detail::kPcxHeaderSize;
+
+std::string window_problem(const kivlib::PcxHeader& head) {
+  if (head.X1 >= head.X && head.Y1 >= head.Y && head.Width <= kMaxPcxSide &&
+      head.Heigth <= kMaxPcxSide) {
+    return "";
   }
-  return true;
-}
-
-// SavePcx cannot see a failed write (a full disk); reading the file back can.
-bool written_as_meant(const std::string& path, kivlib::Screen& screen, std::string& error) {
-  kivlib::RGBrec palette[256];
-  std::memcpy(palette, kivlib::RGB256, sizeof palette);
-  OwnedScreen back;
-  const bool same = load_pcx(path, back, error) && back.get().AX == screen.AX &&
-                    back.get().AY == screen.AY && same_pixels(screen, back) &&
-                    std::memcmp(palette, kivlib::RGB256, sizeof palette) == 0;
-  std::memcpy(kivlib::RGB256, palette, sizeof palette);
-  if (!same) error = "the file written does not read back as the picture (disk full?)";
-  return same;
-}
-
-// The first bytes of `path`, as many as it has up to `size`; false when it cannot be opened.
-bool read_start(const std::string& path, uint8_t* bytes, size_t& size) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  size = std::fread(bytes, 1, size, file);
-  std::fclose(file);
-  return true;
+  return "picture window " + std::to_string(head.X) + "," + std::to_string(head.Y) + " to " +
+         std::to_string(head.X1) + "," + std::to_string(head.Y1) + " cannot be a picture";
 }
 
 }  // namespace
@@ -48,7 +30,16 @@ std::string not_pcx_reason(const uint8_t* bytes, size_t size) {
     return "not a PCX file but a PNG file: convert it with kivpcx from-png";
   }
   if (size > 0 && bytes[0] != 0x0A) return "not a PCX file (it does not begin with the byte 0x0A)";
+  if (size < kHeader) return "shorter than a PCX header (" + std::to_string(size) + " bytes)";
   return "";
+}
+
+kivlib::PcxHeader pcx_header(const std::vector<uint8_t>& bytes) {
+  kivlib::PcxHeader head;
+  kivlib::detail::DecodePcxHeader(bytes.data(), head);
+  head.Width = static_cast<uint16_t>(head.X1 - head.X + 1);
+  head.Heigth = static_cast<uint16_t>(head.Y1 - head.Y + 1);
+  return head;
 }
 
 bool OwnedScreen::create(uint16_t width, uint16_t height) {
@@ -56,44 +47,40 @@ bool OwnedScreen::create(uint16_t width, uint16_t height) {
   return kivlib::NewScreen(screen_, width, height) == 1;
 }
 
-bool load_pcx(const std::string& path, OwnedScreen& screen, std::string& error) {
-  uint8_t start[8];
-  size_t got = sizeof start;
-  if (read_start(path, start, got)) {
-    error = not_pcx_reason(start, got);
-    if (!error.empty()) return false;
-  }
-  kivlib::PcxHeader head;
-  errno = 0;
-  if (kivlib::GetPcxHeader(path.c_str(), head) == 0) {
-    error = errno != 0 ? std::strerror(errno) : "shorter than a PCX header";
-    return false;
-  }
-  if (head.X1 < head.X || head.Y1 < head.Y || head.Width > kMaxPcxSide ||
-      head.Heigth > kMaxPcxSide) {
-    error = "picture window " + std::to_string(head.X) + "," + std::to_string(head.Y) + " to " +
-            std::to_string(head.X1) + "," + std::to_string(head.Y1) + " cannot be a picture";
-    return false;
-  }
+bool read_pcx_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  return read_input(path, kMaxPcxFileBytes, bytes, error);
+}
+
+bool decode_pcx(const std::vector<uint8_t>& bytes, OwnedScreen& screen, std::string& error) {
+  error = not_pcx_reason(bytes.data(), bytes.size());
+  if (!error.empty()) return false;
+  const kivlib::PcxHeader head = pcx_header(bytes);
+  error = window_problem(head);
+  if (!error.empty()) return false;
   if (!screen.create(head.Width, head.Heigth)) {
     error = "out of memory";
     return false;
   }
-  if (kivlib::LoadPcx(path.c_str(), screen.get(), 0, 0) == 0) {
+  if (kivlib::detail::LoadPcxBytes(bytes.data(), bytes.size(), screen.get(), 0, 0) == 0) {
     error = "damaged: the pixel data or the palette ends early";
     return false;
   }
   return true;
 }
 
+bool load_pcx(const std::string& path, OwnedScreen& screen, std::string& error) {
+  std::vector<uint8_t> bytes;
+  return read_pcx_file(path, bytes, error) && decode_pcx(bytes, screen, error);
+}
+
 bool save_pcx(const std::string& path, kivlib::Screen& screen, std::string& error) {
-  return write_safely(path, error, [&](const std::string& temporary) {
-    if (kivlib::SavePcx(temporary.c_str(), screen, 0, 0, screen.AX, screen.AY) == 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    return written_as_meant(temporary, screen, error);
-  });
+  if (!may_write(path, error)) return false;
+  errno = 0;
+  if (kivlib::SavePcx(path.c_str(), screen, 0, 0, screen.AX, screen.AY) == 0) {
+    error = errno != 0 ? std::strerror(errno) : "cannot be written";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tools

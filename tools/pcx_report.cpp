@@ -1,10 +1,7 @@
 #include "tools/pcx_report.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "tools/pcx_file.h"
@@ -19,26 +16,6 @@ constexpr uint8_t kRunFlags = 0xC0;
 constexpr uint8_t kMarker = 0x0C;
 constexpr uint64_t kHeader = kivlib::detail::kPcxHeaderSize;
 constexpr uint64_t kPalette = kivlib::detail::kPcxPaletteSize;
-
-bool read_all(const std::string& path, Bytes& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > kMaxPcxFileBytes) {
-    error = "larger than any picture (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    error = "cannot be read to its end";
-    return false;
-  }
-  return true;
-}
 
 // Where the pixel data ends when read the way the menu's reader reads it (rows of exactly
 // Width pixels, a run never carried into the next row), and how many runs pass a row's end.
@@ -158,9 +135,45 @@ bool loads(const Bytes& bytes) {
   return ok;
 }
 
+// The length of the UTF-8 sequence that starts `s` (n bytes left), or 0 when it starts none:
+// a stray continuation byte, a sequence cut short, an overlong form, a surrogate, or a code
+// point past U+10FFFF.
+size_t utf8_length(const unsigned char* s, size_t n) {
+  if (s[0] < 0x80) return 1;
+  struct Lead {
+    unsigned char first, last;  // lead bytes
+    unsigned char low, high;    // the byte after them
+    size_t length;
+  };
+  static const Lead kLeads[] = {
+      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+      {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  for (const Lead& lead : kLeads) {
+    if (s[0] < lead.first || s[0] > lead.last) continue;
+    if (n < lead.length || s[1] < lead.low || s[1] > lead.high) return 0;
+    for (size_t i = 2; i < lead.length; ++i) {
+      if (s[i] < 0x80 || s[i] > 0xBF) return 0;
+    }
+    return lead.length;
+  }
+  return 0;
+}
+
+// A JSON string of `s`. File names are bytes: a byte that is not part of valid UTF-8 becomes
+// U+FFFD, so that the output is always valid JSON.
 std::string json_string(const std::string& s) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   std::string out = "\"";
-  for (const unsigned char c : s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = bytes[i];
+    const size_t length = utf8_length(bytes + i, s.size() - i);
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
@@ -169,8 +182,9 @@ std::string json_string(const std::string& s) {
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
       out += escaped;
     } else {
-      out += static_cast<char>(c);
+      out.append(s, i, length);
     }
+    i += length;
   }
   return out + "\"";
 }
@@ -186,20 +200,19 @@ bool PcxReport::exact() const {
 }
 
 PcxReport report_pcx(const std::string& path) {
-  PcxReport r;
   Bytes bytes;
-  if (!read_all(path, bytes, r.error)) return r;
+  PcxReport r;
+  if (!read_pcx_file(path, bytes, r.error)) return r;
+  return report_pcx_bytes(bytes);
+}
+
+PcxReport report_pcx_bytes(const Bytes& bytes) {
+  PcxReport r;
   r.file_size = bytes.size();
   r.error = not_pcx_reason(bytes.data(), bytes.size());
   if (!r.error.empty()) return r;
-  if (bytes.size() < kHeader) {
-    r.error = "shorter than a PCX header (" + std::to_string(bytes.size()) + " bytes)";
-    return r;
-  }
-  kivlib::detail::DecodePcxHeader(bytes.data(), r.header);
-  kivlib::PcxHeader& h = r.header;
-  h.Width = static_cast<uint16_t>(h.X1 - h.X + 1);
-  h.Heigth = static_cast<uint16_t>(h.Y1 - h.Y + 1);
+  r.header = pcx_header(bytes);
+  const kivlib::PcxHeader& h = r.header;
   check_header(r);
   if (!kivlib::detail::PcxWindowOk(h)) {
     warn(r, "window",

@@ -29,10 +29,10 @@ struct PcxReport {
   bool exact() const;  // decodes, and no warning that changes pixels
 };
 
-// Files above this size cannot be menu pictures and are not read.
-inline constexpr uint64_t kMaxPcxFileBytes = 64u << 20;
-
+// The report on the picture file `path`, read with one open.
 PcxReport report_pcx(const std::string& path);
+// The report on a picture file already read whole.
+PcxReport report_pcx_bytes(const std::vector<uint8_t>& bytes);
 
 std::string format_report(const std::string& path, const PcxReport& report);
 std::string format_json(const std::string& path, const PcxReport& report);

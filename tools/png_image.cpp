@@ -8,7 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/safe_file.h"
+#include "platform/safe_file.h"
+#include "tools/file_io.h"
 
 namespace tools {
 
@@ -26,6 +27,17 @@ void on_error(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 void on_warning(png_structp, png_const_charp) {}
+
+// libpng's own writer says only "Write Error": these tell the cause (a full disk, ...).
+void write_data(png_structp png, png_bytep data, size_t size) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, file) != size) png_error(png, std::strerror(errno));
+}
+void flush_data(png_structp png) {
+  if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) {
+    png_error(png, std::strerror(errno));
+  }
+}
 
 // Asks libpng for one byte per index, or 8-bit RGB, whatever the file holds.
 void set_transforms(png_structp png, png_infop info, PngImage& image) {
@@ -90,7 +102,7 @@ bool write_rows(std::FILE* file, const PngImage& image, std::string& error) {
   png_infop info = png_create_info_struct(png);
   bool ok = false;
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, file, write_data, flush_data);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8,
                  image.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -131,11 +143,8 @@ bool well_formed(const PngImage& image, std::string& error) {
 
 bool read_png(const std::string& path, PngImage& image, std::string& error) {
   image = PngImage{};
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
+  File file(open_input(path, error));
+  if (!file) return false;
   png_byte signature[8] = {};
   if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -148,20 +157,13 @@ bool read_png(const std::string& path, PngImage& image, std::string& error) {
 
 bool write_png(const std::string& path, const PngImage& image, std::string& error) {
   if (!well_formed(image, error)) return false;
-  return write_safely(path, error, [&](const std::string& temporary) {
-    File file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) {
-      error = std::strerror(errno);
-      return false;
-    }
-    const bool ok = write_rows(file.get(), image, error);
-    std::FILE* f = file.release();
-    if (std::fclose(f) != 0 && ok) {
-      error = std::strerror(errno);
-      return false;
-    }
-    return ok;
-  });
+  std::FILE* file = open_output(path, error);
+  if (file == nullptr) return false;
+  if (!write_rows(file, image, error)) {
+    platform::discard_replacement(file);
+    return false;
+  }
+  return commit_output(file, error);
 }
 
 }  // namespace tools

@@ -23,10 +23,11 @@ inline constexpr int kMaxPngSide = 4096;
 
 // Reads `path`. Palette files keep their indices (low bit depths widened to a byte each);
 // everything else becomes 8-bit RGB, alpha dropped and 16-bit levels cut to 8. False, with the
-// reason in `error`, for a file that cannot be read or is damaged.
+// reason in `error`, for a file that cannot be read, is no regular file or is damaged.
 bool read_png(const std::string& path, PngImage& image, std::string& error);
 
-// Writes `image` to `path` through a temporary file that takes the name only when complete.
+// Writes `image` to `path`, replacing the file whole; refused, before anything is written, when
+// `path` is no regular file.
 bool write_png(const std::string& path, const PngImage& image, std::string& error);
 
 }  // namespace tools

@@ -145,10 +145,13 @@ bool commit_replacement(std::FILE* file) {
   return false;
 }
 
+// Keeps errno, so that a caller can still tell why the write it gives up on failed.
 void discard_replacement(std::FILE* file) {
   const Pending pending = pending_streams().take(file);
-  std::fclose(file);
-  if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+  keeping_errno([&] {
+    std::fclose(file);
+    if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+  });
 }
 
 std::FILE* open_regular_file(const char* path) {

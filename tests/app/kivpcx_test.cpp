@@ -5,6 +5,8 @@
 
 #ifdef KIVPCX_BINARY
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
@@ -68,9 +73,10 @@ class KivpcxTest : public ::testing::Test {
     return folder;
   }
   // Nothing but `names` is left in the folder: no temporary or half-written file.
-  void expect_only(std::initializer_list<const char*> names) const {
+  void expect_only(std::initializer_list<const char*> names) const { expect_only_in(dir_, names); }
+  static void expect_only_in(const fs::path& folder, std::initializer_list<const char*> names) {
     size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
       ++count;
       EXPECT_NE(std::find(names.begin(), names.end(), entry.path().filename().string()),
                 names.end())
@@ -114,9 +120,25 @@ tools::PngImage true_colour_picture() {
   return image;
 }
 
+// Random colour numbers, which no compression shrinks: far larger files than a drawing.
+tools::PngImage noise_picture() {
+  tools::PngImage image = indexed_picture(640, 480);
+  uint32_t seed = 12345;
+  for (uint8_t& p : image.pixels) {
+    seed = seed * 1103515245u + 12345u;
+    p = static_cast<uint8_t>(seed >> 24);
+  }
+  return image;
+}
+
 void write(const std::string& path, const tools::PngImage& image) {
   std::string error;
   ASSERT_TRUE(tools::write_png(path, image, error)) << error;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST_F(KivpcxTest, HelpAndBadArguments) {
@@ -206,6 +228,9 @@ TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
   f = std::fopen(file("text.pcx").c_str(), "wb");
   std::fputs("640x480, honestly\n", f);
   std::fclose(f);
+  // Nothing writes to the FIFO: opening it to read would wait forever.
+  ASSERT_EQ(mkfifo(file("fifo").c_str(), 0644), 0);
+  fs::create_directory(file("folder"));
   struct Case {
     std::string args;
     const char* says;
@@ -223,6 +248,15 @@ TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
        "in.png: no colour 123456 in its palette"},
       {"from-png --palette-of " + file("text.pcx") + " " + file("in.png") + " " + file("out.pcx"),
        "text.pcx: not a PCX file"},
+      {"info " + file("folder"), "folder:\n  error: is a folder\n"},
+      {"info --json " + file("fifo"), "\"error\": \"is not a regular file but a FIFO\""},
+      {"to-png " + file("fifo") + " " + file("out.png"), "fifo: is not a regular file but a FIFO"},
+      {"from-png " + file("fifo") + " " + file("out.pcx"),
+       "fifo: is not a regular file but a FIFO"},
+      {"from-png --palette-of " + file("fifo") + " " + file("in.png") + " " + file("out.pcx"),
+       "fifo: is not a regular file but a FIFO"},
+      {"template --font " + file("fifo") + " " + file("folder"),
+       "fifo: is not a regular file but a FIFO"},
   };
   for (const Case& c : cases) {
     const Result r = kivpcx(c.args);
@@ -230,7 +264,152 @@ TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
     EXPECT_TRUE(has(r.out, c.says)) << c.args << ": " << r.out;
   }
   EXPECT_EQ(kivpcx("from-png " + file("in.png") + " " + file("no/such/folder.pcx")).status, 1);
-  expect_only({"small.png", "png.pcx", "broken.png", "text.pcx", "in.png"});
+  expect_only({"small.png", "png.pcx", "broken.png", "text.pcx", "in.png", "fifo", "folder"});
+  EXPECT_TRUE(fs::is_empty(file("folder")));
+}
+
+// Outputs are authors' picture files: a link is written through to the file it names, which
+// keeps its permissions, and anything that is not a regular file is refused before a byte is
+// written, and left as it was.
+TEST_F(KivpcxTest, WritesOnlyPictureFilesThroughLinksKeepingTheirMode) {
+  write(file("in.png"), indexed_picture(640, 480));
+  ASSERT_EQ(kivpcx("from-png " + file("in.png") + " " + file("in.pcx")).status, 0);
+  ASSERT_EQ(mkfifo(file("fifo").c_str(), 0644), 0);
+  fs::create_directory(file("folder"));
+  // A device node like /dev/null, made here so that a fault cannot harm the real one; making
+  // one needs root.
+  const bool device = mknod(file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Writer {
+    const char* command;
+    const char* input;
+    const char* output;
+  } writers[] = {{"from-png", "in.png", "out.pcx"}, {"to-png", "in.pcx", "out.png"}};
+  for (const Writer& w : writers) {
+    const std::string run = std::string(w.command) + " " + file(w.input) + " ";
+    ASSERT_EQ(kivpcx(run + file(std::string("plain-") + w.output)).status, 0) << w.command;
+    const std::string target = file(std::string("target-") + w.output);
+    std::ofstream(target) << "the old picture";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(fs::path(target).filename(), file(w.output));
+    const Result linked = kivpcx(run + file(w.output));
+    EXPECT_EQ(linked.status, 0) << w.command << ": " << linked.out;
+    EXPECT_TRUE(fs::is_symlink(file(w.output))) << w.command;
+    EXPECT_TRUE(contents(target) == contents(file(std::string("plain-") + w.output))) << w.command;
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << w.command;
+
+    struct NoFile {
+      const char* name;
+      const char* says;
+      bool made;
+    } no_files[] = {{"fifo", "is not a regular file but a FIFO", true},
+                    {"folder", "is a folder", true},
+                    {"device", "is not a regular file but a device", device}};
+    for (const NoFile& n : no_files) {
+      if (!n.made) continue;
+      const Result r = kivpcx(run + file(n.name));
+      EXPECT_EQ(r.status, 1) << w.command << " " << n.name;
+      EXPECT_TRUE(has(r.out, file(n.name) + ": " + n.says)) << w.command << ": " << r.out;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(file("fifo")));
+  EXPECT_TRUE(fs::is_empty(file("folder")));
+  if (device) {
+    EXPECT_TRUE(fs::is_character_file(file("device")));
+  }
+  fs::remove(file("device"));
+  expect_only({"in.png", "in.pcx", "fifo", "folder", "plain-out.pcx", "plain-out.png",
+               "target-out.pcx", "target-out.png", "out.pcx", "out.png"});
+}
+
+// A small file system of our own, filled up by the writes of a test; unmounted at the end.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::string dir) : dir_(std::move(dir)) {
+    fs::create_directory(dir_);
+    mounted_ =
+        std::system(("mount -t tmpfs -o size=64k tmpfs " + dir_ + " 2>/dev/null").c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_ && std::system(("umount " + dir_).c_str()) != 0) ADD_FAILURE() << "umount";
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+// A disk that fills up during the write: the old file stays whole, nothing else is left, and
+// the message is the system's own reason.
+TEST_F(KivpcxTest, FullDiskKeepsTheOldFileAndSaysWhy) {
+  const std::string full = file("full");
+  const SmallFileSystem small(full);
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  write(file("noise.png"), noise_picture());
+  ASSERT_EQ(kivpcx("from-png " + file("noise.png") + " " + file("noise.pcx")).status, 0);
+  tools::PngImage flat = indexed_picture(640, 480);
+  std::fill(flat.pixels.begin(), flat.pixels.end(), 0);
+  write(file("flat.png"), flat);
+  // Old files of a few kilobytes: the new ones, hundreds, find no room.
+  ASSERT_EQ(kivpcx("from-png " + file("flat.png") + " " + full + "/old.pcx").status, 0);
+  ASSERT_EQ(kivpcx("to-png " + full + "/old.pcx " + full + "/old.png").status, 0);
+  struct Case {
+    std::string args;
+    std::string output;
+  } cases[] = {
+      {"from-png " + file("noise.png") + " " + full + "/old.pcx", full + "/old.pcx"},
+      {"to-png " + file("noise.pcx") + " " + full + "/old.png", full + "/old.png"},
+  };
+  for (const Case& c : cases) {
+    const std::string old = contents(c.output);
+    const Result r = kivpcx(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.out, "kivpcx: " + c.output + ": No space left on device\n") << c.args;
+    EXPECT_TRUE(contents(c.output) == old) << c.args;
+  }
+  expect_only_in(full, {"old.pcx", "old.png"});
+}
+
+// File names are bytes; in JSON each byte that is not part of valid UTF-8 becomes U+FFFD, and
+// the output parses whatever the names.
+TEST_F(KivpcxTest, InfoJsonIsValidForAnyFileName) {
+  if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  struct Case {
+    const char* name;
+    const char* parsed;  // the name as Python's json.dumps gives it back
+    bool exists;
+  } cases[] = {
+      {"plain.pcx", R"("plain.pcx")", true},
+      {"caf\xc3\xa9.pcx", R"("caf\u00e9.pcx")", true},
+      {"smile\xf0\x9f\x98\x80.pcx", R"("smile\ud83d\ude00.pcx")", true},
+      {"quote\"back\\slash\ttab.pcx", R"("quote\"back\\slash\ttab.pcx")", true},
+      {"latin1-\xff.pcx", R"("latin1-\ufffd.pcx")", true},
+      {"cut-\xc3.pcx", R"("cut-\ufffd.pcx")", true},
+      {"overlong-\xc0\xaf.pcx", R"("overlong-\ufffd\ufffd.pcx")", true},
+      {"surrogate-\xed\xa0\x80.pcx", R"("surrogate-\ufffd\ufffd\ufffd.pcx")", true},
+      {"beyond-\xf4\x90\x80\x80.pcx", R"("beyond-\ufffd\ufffd\ufffd\ufffd.pcx")", true},
+      {"missing-\xfe.pcx", R"("missing-\ufffd.pcx")", false},
+  };
+  std::string args = "info --json";
+  std::string expected;
+  for (const Case& c : cases) {
+    if (c.exists) {
+      fs::copy_file(std::string(KIVLIB_SOURCE_DIR) + "/tests/fixtures/pcx/crafted/ok8x3.pcx",
+                    file(c.name));
+    }
+    args += " '" + file(c.name) + "'";
+    expected += std::string(c.parsed) + "\n";
+  }
+  const Result r = kivpcx(args +
+                          " | python3 -c 'import json, os, sys\n"
+                          "for e in json.loads(sys.stdin.buffer.read().decode()): "
+                          "print(json.dumps(os.path.basename(e[\"file\"])))'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(KivpcxTest, InfoWarnsOnTheStoredFilesThatNeedIt) {
@@ -313,6 +492,22 @@ TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
       {"colour_around_cursor",
        [](const std::string& d) { redraw(d, "mu.pcx", [] { kivlib::PutByte(35, 29, 5); }); },
        "mu.pcx: 1 pixels not of colour 0 around the cursor image (first at (35,29))"},
+      {"black",
+       [](const std::string& d) {
+         redraw(d, "_5.pcx", [] {
+           std::fill(std::begin(kivlib::RGB256), std::end(kivlib::RGB256), kivlib::RGBrec{0, 0, 0});
+         });
+       },
+       "_5.pcx: shows black"},
+      // 2 GiB with a sound header, all but the picture a hole that takes no disk.
+      {"huge", [](const std::string& d) { fs::resize_file(d + "/mu.pcx", uint64_t{2} << 30); },
+       "mu.pcx: larger than any picture (2147483648 bytes)"},
+      {"fifo",
+       [](const std::string& d) {
+         fs::remove(d + "/t_6153.pcx");
+         ASSERT_EQ(mkfifo((d + "/t_6153.pcx").c_str(), 0644), 0);
+       },
+       "t_6153.pcx: is not a regular file but a FIFO"},
   };
   for (const Case& c : cases) {
     const std::string bad = file(c.name);

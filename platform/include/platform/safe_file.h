@@ -29,8 +29,8 @@ std::FILE* open_replacement(const char* path);
 // any, is left as it was.
 bool commit_replacement(std::FILE* file);
 
-// Closes `file` and removes what was written: the old file, if any, is left as it was. (A file
-// being written in place has lost its old contents already.)
+// Closes `file` and removes what was written: the old file, if any, is left as it was (a file
+// being written in place has lost its old contents already). errno is kept.
 void discard_replacement(std::FILE* file);
 
 // A stream reading `path`, or nullptr with errno set when it cannot be opened or is not a
