@@ -257,6 +257,7 @@ class FileSource {
   // Bytes from the read position on that the file system knows to be zeros without reading
   // them: a hole of a sparse file. 0 where it cannot tell.
   uint64_t zeros_ahead() {
+#ifdef SEEK_DATA
     const long pos = std::ftell(f_);
     if (pos < 0) return 0;
     const off_t data = ::lseek(::fileno(f_), pos, SEEK_DATA);
@@ -264,6 +265,9 @@ class FileSource {
     const long end = data < 0 && errno == ENXIO ? length() : static_cast<long>(data);
     if (!seek(pos) || end <= pos) return 0;
     return static_cast<uint64_t>(end - pos);
+#else
+    return 0;  // a system that cannot tell where holes are: every byte is read
+#endif
   }
   bool skip(uint64_t n) {
     const long pos = std::ftell(f_);
@@ -307,7 +311,8 @@ struct SkipSink {
   uint16_t width;
 
   uint16_t many(const uint8_t*& in, const uint8_t* end, uint16_t x) const {
-    while (end - in >= kChunk && uint32_t{width} - x >= kChunk && detail::top_two_bits(in) == 0) {
+    while (end - in >= static_cast<ptrdiff_t>(kChunk) && uint32_t{width} - x >= kChunk &&
+           detail::top_two_bits(in) == 0) {
       in += kChunk;
       x = static_cast<uint16_t>(x + kChunk);
     }
