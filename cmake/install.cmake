@@ -2,11 +2,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Each exported target installs its own headers (its HEADERS file set), and only those.
 install(TARGETS kivlib kivlib_platform EXPORT kivlibTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY kivlib/include/kivlib platform/include/platform
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT kivlibTargets NAMESPACE kivlib:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
 
 configure_package_config_file(cmake/kivlibConfig.cmake.in
