@@ -10,14 +10,16 @@ uint16_t Mx = 0;
 uint16_t My = 0;
 
 namespace {
-uint16_t pixel(int16_t driver_units) { return static_cast<uint16_t>(driver_units / 8); }
+uint16_t pixel(int16_t driver_units) {
+  return static_cast<uint16_t>(driver_units / kUnitsPerPixel);
+}
 }  // namespace
 
 void ShowM() {
   Mx = pixel(kivlib::Xmouse());
   My = pixel(kivlib::Ymouse());
   kivlib::GetBlock(BackMouse, static_cast<int16_t>(Mx), static_cast<int16_t>(My));
-  kivlib::PutSprite(1, static_cast<int16_t>(Mx), static_cast<int16_t>(My));
+  kivlib::PutSprite(kCursorSprite, static_cast<int16_t>(Mx), static_cast<int16_t>(My));
 }
 
 void HideM() { kivlib::PutBlock(BackMouse, static_cast<int16_t>(Mx), static_cast<int16_t>(My)); }

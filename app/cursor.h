@@ -8,8 +8,13 @@
 
 namespace app {
 
-extern uint16_t Mx;  // cursor column at the last ShowM: the driver's x / 8
-extern uint16_t My;  // cursor row at the last ShowM: the driver's y / 8
+// The driver keeps the position in eighths of a pixel (its range is set so at start-up).
+inline constexpr int16_t kUnitsPerPixel = 8;
+// The cursor image's slot in the sprite bank.
+inline constexpr uint16_t kCursorSprite = 1;
+
+extern uint16_t Mx;  // cursor column at the last ShowM: the driver's x / kUnitsPerPixel
+extern uint16_t My;  // cursor row at the last ShowM: the driver's y / kUnitsPerPixel
 
 // Reads the position, saves the area under the cursor and draws it.
 void ShowM();

@@ -1,6 +1,6 @@
 #include "app/menu.h"
 
-#include <string>
+#include <string_view>
 
 #include "app/buttons.h"
 #include "app/cursor.h"
@@ -15,22 +15,45 @@ namespace {
 
 using kivlib::Zona;
 
-enum Module { k6152, k6153, k6154, k6155, k6156, k6157, k6158, k6159, kQZV };
+// The screen of `kind` of module `id`. Not a constant when there is none, so a screen procedure
+// named after a screen the table does not have fails to compile.
+consteval int ScreenOf(std::string_view id, ScreenKind kind) {
+  for (int i = 0; i < kScreenCount; ++i) {
+    const Screen& s = kScreens[i];
+    if (s.kind == kind && kModules[s.module].id == id) return i;
+  }
+  throw "no such screen";
+}
 
-// The log names a text page after its module, as it names the module screens.
-std::string TextPageName(const ModuleScreen& s) { return std::string(s.id) + "-text"; }
-
-void ShowPicture(const char* name) {
-  LogPicture(name);
+void ShowPicture(int screen) {
+  const char* name = kScreens[screen].picture;
+  LogPicture(screen);
   // The menu goes on over whatever is shown; the user is told once what could not be shown.
   if (kivlib::LoadPcx(name, Scr, 0, 0) == 0) LogPictureFailed(name);
 }
 
 void FadeIn() { kivlib::FadeTo(kivlib::RGB256, 0, 0, 5); }
 
-void SetRect(Zona Z, int16_t n, const ZoneRect& r) {
-  kivlib::SetZone(Z, n, r.x, r.y, r.width, r.height);
-  LogZoneSet(n, r);
+// The cursor image lives in the menu picture; it is removed from what the menu shows.
+void HideCursorImage() {
+  kivlib::Box(kCursorImage.x, kCursorImage.y, kCursorClearX1, kCursorClearY1, 0);
+}
+
+// A screen shown again when the one it opened is left.
+void ShowAgain(int screen) {
+  kivlib::BlackPal();
+  ShowPicture(screen);
+  if (screen == kMenuScreen) HideCursorImage();
+  FadeIn();
+}
+
+void SetZones(Zona Z, int screen) {
+  const Screen& s = kScreens[screen];
+  for (int16_t n = 1; n <= s.zone_count; ++n) {
+    const ZoneRect& r = s.zones[n - 1].rect;
+    kivlib::SetZone(Z, n, r.x, r.y, r.width, r.height);
+    LogZoneSet(n);
+  }
 }
 
 // One polling pass of a screen: the cursor follows the mouse and the zone under it is looked
@@ -41,127 +64,95 @@ int16_t Poll(Zona Z) {
 }
 
 // True when a button is down over zone `n`; each call is a query of its own.
-bool Clicked(int16_t select, int16_t n, const std::string& screen) {
+bool Clicked(int16_t select, int16_t n, int screen) {
   if (!Pressed() || select != n) return false;
-  LogZone(screen.c_str(), n);
+  LogZone(screen, n);
   return true;
 }
 
-// The cursor image lives in the menu picture; it is removed from what the menu shows.
-void HideCursorImage() { kivlib::Box(19, 10, kCursorClearX1, kCursorClearY1, 0); }
+void RunScreen(int screen);
 
-// A module screen, with or without a text page. A screen that cannot reserve its zones would
-// have no way out: it goes back at once instead of polling a missing zone array.
-void RunModule(const ModuleScreen& s, void (*page)()) {
-  int16_t select = 0;
-  int16_t salir = 0;
-  kivlib::BlackPal();
-  Zona Z = kivlib::ReserveZone(s.has_text ? 3 : 2);
-  if (Z == nullptr) {
-    cargamenu();
-    return;
-  }
-  ShowPicture(s.picture);
-  FadeIn();
-  SetRect(Z, 1, s.back);
-  if (s.has_text) SetRect(Z, 2, s.text);
+// A click on `zone`: the screen it opens runs and comes back; true when it leads out of the
+// screen it belongs to.
+bool Follow(const ScreenZone& zone) {
+  if (zone.opens == kBack || zone.opens == kExit) return true;
+  HideM();
+  RunScreen(zone.opens);
   IgnoreHeldButtons();
   ShowM();
-  while (salir == 0) {
-    select = Poll(Z);
-    if (Clicked(select, 1, s.id)) salir = -1;
-    if (s.has_text && Clicked(select, 2, s.id)) {
-      HideM();
-      page();
-      IgnoreHeldButtons();
-      ShowM();
-    }
-  }
-  HideM();
-  kivlib::ClearZones(Z);
-  cargamenu();
+  return false;
 }
 
-void RunTextPage(const ModuleScreen& s) {
-  int16_t select = 0;
+// A module screen or a text page, polled until its back zone is clicked; its caller is then
+// shown again. A screen that cannot reserve its zones would have no way out: it goes back at
+// once instead of polling a missing zone array.
+void RunScreen(int screen) {
+  const Screen& s = kScreens[screen];
   int16_t salir = 0;
   kivlib::BlackPal();
-  Zona Z = kivlib::ReserveZone(2);
+  // One zone more than it sets: the last stays inactive.
+  Zona Z = kivlib::ReserveZone(static_cast<int16_t>(s.zone_count + 1));
   if (Z != nullptr) {
-    ShowPicture(s.page_picture);
+    ShowPicture(screen);
     FadeIn();
-    SetRect(Z, 1, s.page_back);
+    SetZones(Z, screen);
     IgnoreHeldButtons();
     ShowM();
     while (salir == 0) {
-      select = Poll(Z);
-      if (Clicked(select, 1, TextPageName(s))) salir = -1;
+      const int16_t select = Poll(Z);
+      for (int16_t n = 1; n <= s.zone_count; ++n) {
+        if (Clicked(select, n, screen) && Follow(s.zones[n - 1])) salir = -1;
+      }
     }
     HideM();
     kivlib::ClearZones(Z);
-    kivlib::BlackPal();
   }
-  ShowPicture(s.picture);
-  FadeIn();
+  ShowAgain(s.caller);
 }
-
-void (*const kModuleProcs[9])() = {Modulo_6152, Modulo_6153, Modulo_6154, Modulo_6155, Modulo_6156,
-                                   Modulo_6157, Modulo_6158, Modulo_6159, Modulo_QZV};
 
 }  // namespace
 
 void Menu() {
+  const Screen& menu = kScreens[kMenuScreen];
   int16_t salir = 0;
   Zona Z = kivlib::ReserveZone(kMenuZones + 1);
   if (Z == nullptr) return;  // no zones, no way to choose: the program ends
   kivlib::BlackPal();
-  ShowPicture(kMenuPicture);
-  kivlib::GetSprite(1, kCursorImage.x, kCursorImage.y, kCursorImage.x + kCursorImage.width - 1,
-                    kCursorImage.y + kCursorImage.height - 1, 0);
+  ShowPicture(kMenuScreen);
+  kivlib::GetSprite(kCursorSprite, kCursorImage.x, kCursorImage.y, kCursorImageX1, kCursorImageY1,
+                    0);
   HideCursorImage();
   FadeIn();
-  for (int16_t n = 1; n <= kMenuZones; ++n) SetRect(Z, n, MenuZone(n));
+  SetZones(Z, kMenuScreen);
   IgnoreHeldButtons();
   ShowM();
+  // One button query a pass, whichever zone is under the cursor.
   while (salir == 0) {
     const int16_t select = Poll(Z);
-    if (!Pressed()) continue;
-    if (select >= 1 && select <= 9) {
-      LogZone("menu", select);
-      HideM();
-      kModuleProcs[select - 1]();
-      IgnoreHeldButtons();
-      ShowM();
-    } else if (select == kExitZone) {
-      LogZone("menu", select);
-      salir = -1;
-    }
+    if (!Pressed() || select < 1 || select > menu.zone_count) continue;
+    LogZone(kMenuScreen, select);
+    if (Follow(menu.zones[select - 1])) salir = -1;
   }
   kivlib::ClearZones(Z);
 }
 
-void cargamenu() {
-  kivlib::BlackPal();
-  ShowPicture(kMenuPicture);
-  HideCursorImage();
-  FadeIn();
-}
+void cargamenu() { ShowAgain(kMenuScreen); }
 
-void Modulo_6152() { RunModule(kModules[k6152], nullptr); }
-void Modulo_6153() { RunModule(kModules[k6153], Modulo_t3); }
-void Modulo_6154() { RunModule(kModules[k6154], Modulo_t4); }
-void Modulo_6155() { RunModule(kModules[k6155], Modulo_t5); }
-void Modulo_6156() { RunModule(kModules[k6156], Modulo_t6); }
-void Modulo_6157() { RunModule(kModules[k6157], nullptr); }
-void Modulo_6158() { RunModule(kModules[k6158], Modulo_t8); }
-void Modulo_6159() { RunModule(kModules[k6159], Modulo_t9); }
-void Modulo_QZV() { RunModule(kModules[kQZV], nullptr); }
+void Modulo_6152() { RunScreen(ScreenOf("6152", ScreenKind::kModule)); }
+void Modulo_6153() { RunScreen(ScreenOf("6153", ScreenKind::kModule)); }
+void Modulo_6154() { RunScreen(ScreenOf("6154", ScreenKind::kModule)); }
+void Modulo_6155() { RunScreen(ScreenOf("6155", ScreenKind::kModule)); }
+void Modulo_6156() { RunScreen(ScreenOf("6156", ScreenKind::kModule)); }
+void Modulo_6157() { RunScreen(ScreenOf("6157", ScreenKind::kModule)); }
+void Modulo_6158() { RunScreen(ScreenOf("6158", ScreenKind::kModule)); }
+void Modulo_6159() { RunScreen(ScreenOf("6159", ScreenKind::kModule)); }
+void Modulo_QZV() { RunScreen(ScreenOf("QZV", ScreenKind::kModule)); }
 
-void Modulo_t3() { RunTextPage(kModules[k6153]); }
-void Modulo_t4() { RunTextPage(kModules[k6154]); }
-void Modulo_t5() { RunTextPage(kModules[k6155]); }
-void Modulo_t6() { RunTextPage(kModules[k6156]); }
-void Modulo_t8() { RunTextPage(kModules[k6158]); }
-void Modulo_t9() { RunTextPage(kModules[k6159]); }
+void Modulo_t3() { RunScreen(ScreenOf("6153", ScreenKind::kTextPage)); }
+void Modulo_t4() { RunScreen(ScreenOf("6154", ScreenKind::kTextPage)); }
+void Modulo_t5() { RunScreen(ScreenOf("6155", ScreenKind::kTextPage)); }
+void Modulo_t6() { RunScreen(ScreenOf("6156", ScreenKind::kTextPage)); }
+void Modulo_t8() { RunScreen(ScreenOf("6158", ScreenKind::kTextPage)); }
+void Modulo_t9() { RunScreen(ScreenOf("6159", ScreenKind::kTextPage)); }
 
 }  // namespace app

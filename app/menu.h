@@ -3,7 +3,8 @@
 // Every screen: black palette, its picture drawn into Scr, colour 0 raised to the picture's
 // level and then the whole palette written, its zones set, the cursor shown, and a polling
 // loop until its back (or exit) zone is clicked. Screens nest as calls: menu -> module ->
-// text page, each showing its caller's picture again on the way out.
+// text page, each showing its caller's picture again on the way out. What each screen shows and
+// where its zones lead is the table app::kScreens (app/screens.h).
 #pragma once
 
 namespace app {

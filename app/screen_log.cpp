@@ -1,10 +1,10 @@
 #include "app/screen_log.h"
 
-#include <algorithm>
+#include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 
@@ -19,13 +19,28 @@ std::set<std::string> g_failed_pictures;  // warned about already
 
 struct ZoneState {
   ZoneListener listener;
-  std::string picture;                                       // shown last
-  std::map<std::string, std::vector<ShownZone>> by_picture;  // as each screen set them
+  int screen = -1;                                           // shown last
+  std::array<std::bitset<kMenuZones>, kScreenCount> set_by;  // zone n is bit n - 1
 };
 ZoneState g_zones;
 
+// A screen shown again keeps the zones it set before; until it sets them it has none.
 void tell_listener() {
-  if (g_zones.listener) g_zones.listener(g_zones.by_picture[g_zones.picture]);
+  if (!g_zones.listener || g_zones.screen < 0) return;
+  const Screen& s = kScreens[g_zones.screen];
+  std::vector<ShownZone> zones;
+  for (int16_t n = 1; n <= s.zone_count; ++n) {
+    if (g_zones.set_by[g_zones.screen].test(n - 1)) zones.push_back({n, s.zones[n - 1].rect});
+  }
+  g_zones.listener(zones);
+}
+
+// A screen as the log names it: "menu", a module's id, or that id and "-text" for its page.
+std::string screen_name(int screen) {
+  const Screen& s = kScreens[screen];
+  if (s.kind == ScreenKind::kMenu) return "menu";
+  const std::string id = kModules[s.module].id;
+  return s.kind == ScreenKind::kTextPage ? id + "-text" : id;
 }
 
 // Why LoadPcx could not show the file, which it answers only with a yes or a no.
@@ -53,9 +68,9 @@ std::string full_path(const char* name) {
 
 void SetScreenLog(std::FILE* out) { g_log = out; }
 
-void LogPicture(const char* name) {
-  if (g_log != nullptr) std::fprintf(g_log, "picture %s\n", name);
-  g_zones.picture = name;
+void LogPicture(int screen) {
+  if (g_log != nullptr) std::fprintf(g_log, "picture %s\n", kScreens[screen].picture);
+  g_zones.screen = screen;
   tell_listener();
 }
 
@@ -68,21 +83,16 @@ void LogPictureFailed(const char* name) {
   }
 }
 
-void LogZone(const char* screen, int16_t zone) {
-  if (g_log != nullptr) std::fprintf(g_log, "click %s zone %d\n", screen, zone);
+void LogZone(int screen, int16_t zone) {
+  if (g_log == nullptr) return;
+  std::fprintf(g_log, "click %s zone %d\n", screen_name(screen).c_str(), zone);
 }
 
 void SetZoneListener(ZoneListener listener) { g_zones.listener = std::move(listener); }
 
-void LogZoneSet(int16_t n, const ZoneRect& r) {
-  std::vector<ShownZone>& zones = g_zones.by_picture[g_zones.picture];
-  const auto at =
-      std::find_if(zones.begin(), zones.end(), [n](const ShownZone& z) { return z.number >= n; });
-  if (at != zones.end() && at->number == n) {
-    at->rect = r;
-  } else {
-    zones.insert(at, {n, r});
-  }
+void LogZoneSet(int16_t n) {
+  if (g_zones.screen < 0) return;  // zones are set over a picture shown before them
+  g_zones.set_by[g_zones.screen].set(n - 1);
   tell_listener();
 }
 

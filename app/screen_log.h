@@ -22,15 +22,17 @@ struct ShownZone {
 using ZoneListener = std::function<void(const std::vector<ShownZone>&)>;
 
 void SetScreenLog(std::FILE* out);
-void LogPicture(const char* name);
+// The picture of kScreens[screen] is shown.
+void LogPicture(int screen);
 // After LoadPcx failed on `name`: one warning on stderr, the first time for each file, with
 // the reason found in the file itself; and a line in the log each time.
 void LogPictureFailed(const char* name);
-void LogZone(const char* screen, int16_t zone);
+// A click on zone `zone` of kScreens[screen] is acted on.
+void LogZone(int screen, int16_t zone);
 
 // Called with the zones of the picture shown whenever they change; none to stop.
 void SetZoneListener(ZoneListener listener);
-// Zone `n` set to `r` over the picture shown last.
-void LogZoneSet(int16_t n, const ZoneRect& r);
+// Zone `n` of the screen shown last is set.
+void LogZoneSet(int16_t n);
 
 }  // namespace app

@@ -1,7 +1,9 @@
 // The menu's screens as data: picture files and zone rectangles (left, top, width, height;
-// both ends included). The menu runs them; the picture tool draws its buttons from them.
+// both ends included), and the graph they make (kScreens). The menu runs them, its log names
+// them, and the picture tools draw their buttons from them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace app {
@@ -10,6 +12,9 @@ struct ZoneRect {
   int16_t x, y;
   uint16_t width, height;
 };
+
+// The display every screen is drawn on, and the size of every picture.
+inline constexpr int16_t kScreenWidth = 640, kScreenHeight = 480;
 
 inline constexpr uint16_t kBackW = 75, kBackH = 53;
 inline constexpr uint16_t kTextW = 150, kTextH = 60;
@@ -24,8 +29,6 @@ constexpr ZoneRect MenuZone(int n) {
   if (n == 10) return {531, 396, 75, 53};
   return {static_cast<int16_t>(14 + 77 * (n - 2)), 200, 78, 104};
 }
-inline constexpr int kMenuZones = 10;
-inline constexpr int kExitZone = 10;
 
 // A module screen: its back zone, and for six of them a text zone and the text page it opens.
 struct ModuleScreen {
@@ -38,8 +41,11 @@ struct ModuleScreen {
   ZoneRect page_back;
 };
 
-// In the order of menu zones 1 to 9.
-inline constexpr ModuleScreen kModules[9] = {
+// Menu zones 1 to 9 open the modules, in this order; the zone after them ends the menu.
+inline constexpr int kModuleCount = 9;
+inline constexpr int kMenuZones = kModuleCount + 1;
+inline constexpr int kExitZone = kMenuZones;
+inline constexpr ModuleScreen kModules[kModuleCount] = {
     {"6152", "_ltext.pcx", {442, 342, kBackW, kBackH}, false, {}, nullptr, {}},
     {"6153",
      "_3.pcx",
@@ -87,8 +93,63 @@ inline constexpr ModuleScreen kModules[9] = {
     {"QZV", "t_qzv.pcx", {456, 368, kBackW, kBackH}, false, {}, nullptr, {}},
 };
 
-// The cursor image in the menu picture (inclusive), and the area cleared around it.
+// The cursor image in the menu picture (inclusive), and the area cleared around it: from the
+// image's top-left corner to (kCursorClearX1, kCursorClearY1).
 inline constexpr ZoneRect kCursorImage{19, 10, 15, 19};
+inline constexpr int16_t kCursorImageX1 = kCursorImage.x + kCursorImage.width - 1;
+inline constexpr int16_t kCursorImageY1 = kCursorImage.y + kCursorImage.height - 1;
 inline constexpr int16_t kCursorClearX1 = 35, kCursorClearY1 = 29;
+
+// The screens as a graph: each screen's picture and zones, and where each zone leads. A zone
+// opens another screen (its index in kScreens) or leads out of its own screen.
+inline constexpr int8_t kBack = -1;  // back to the screen that opened this one
+inline constexpr int8_t kExit = -2;  // the menu, and with it the program, ends
+
+struct ScreenZone {
+  ZoneRect rect;
+  int8_t opens;  // an index in kScreens, kBack or kExit
+};
+
+enum class ScreenKind : uint8_t { kMenu, kModule, kTextPage };
+
+struct Screen {
+  ScreenKind kind;
+  int8_t module;  // in kModules; -1 for the menu
+  int8_t caller;  // the screen shown again on leaving this one; -1 for the menu
+  const char* picture;
+  int16_t zone_count;
+  std::array<ScreenZone, kMenuZones> zones;  // zone n is zones[n - 1]
+};
+
+inline constexpr int kMenuScreen = 0;
+
+constexpr int CountScreens() {
+  int count = 1 + kModuleCount;
+  for (const ModuleScreen& m : kModules) count += m.has_text ? 1 : 0;
+  return count;
+}
+inline constexpr int kScreenCount = CountScreens();
+
+// The menu, then each module followed by its text page. Menu zone n opens kModules[n - 1].
+constexpr std::array<Screen, kScreenCount> MakeScreens() {
+  std::array<Screen, kScreenCount> screens{};
+  Screen& menu = screens[kMenuScreen];
+  menu = {ScreenKind::kMenu, -1, -1, kMenuPicture, kMenuZones, {}};
+  int8_t next = kMenuScreen + 1;
+  for (int8_t k = 0; k < kModuleCount; ++k) {
+    const ModuleScreen& m = kModules[k];
+    const int8_t module = next++;
+    menu.zones[k] = {MenuZone(k + 1), module};
+    screens[module] = {ScreenKind::kModule, k, kMenuScreen, m.picture, 1, {{{m.back, kBack}}}};
+    if (!m.has_text) continue;
+    const int8_t page = next++;
+    screens[module].zones[1] = {m.text, page};
+    screens[module].zone_count = 2;
+    screens[page] = {ScreenKind::kTextPage, k, module, m.page_picture, 1, {{{m.page_back, kBack}}}};
+  }
+  menu.zones[kExitZone - 1] = {MenuZone(kExitZone), kExit};
+  return screens;
+}
+inline constexpr std::array<Screen, kScreenCount> kScreens = MakeScreens();
 
 }  // namespace app

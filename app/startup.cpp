@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/cursor.h"
 #include "app/menu.h"
+#include "app/screens.h"
 
 namespace app {
 
@@ -21,8 +23,8 @@ int16_t IniciaSistema() {
   uint16_t Botones = 0;
   if (kivlib::InitMouse(&Botones) == 0) return 0;
   if (IniciaPantalla() == 0) return 0;
-  // Eighth-pixel units: the cursor divides the driver's position by 8.
-  kivlib::LimitMouse(0, 0, 5120, 3840);
+  // Eighth-pixel units over the whole screen: the cursor divides the driver's position back.
+  kivlib::LimitMouse(0, 0, kScreenWidth * kUnitsPerPixel, kScreenHeight * kUnitsPerPixel);
   kivlib::SpeedMouse(1, 1);
   return -1;
 }
@@ -35,7 +37,8 @@ int16_t IniciaPantalla() {
   kivlib::NewRealVesa(Scr);
   kivlib::SetOut(Scr);
   kivlib::SetMaxSpriteBank(3);
-  BackMouse = kivlib::ReserveBlock(15, 19);
+  // What the cursor covers: the size of its image.
+  BackMouse = kivlib::ReserveBlock(kCursorImage.width, kCursorImage.height);
   return -1;
 }
 

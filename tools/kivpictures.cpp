@@ -1,6 +1,6 @@
-// kivpictures: draws the menu's 16 pictures with the library and saves them with its PCX
-// writer. Every button is drawn exactly where the menu's zone is and labelled; the cursor image
-// sits at columns 19-33, rows 10-28 of "mu.pcx" with colour 0 around it. Colour 0 is every
+// kivpictures: draws the picture of every screen of the menu with the library and saves it with
+// its PCX writer. Every button is drawn exactly where the menu's zone is and labelled; the cursor
+// image sits at columns 19-33, rows 10-28 of "mu.pcx" with colour 0 around it. Colour 0 is every
 // picture's background, so that the menu's fade, which raises colour 0 alone, brings it up.
 #include <cstdio>
 #include <cstring>
@@ -44,54 +44,63 @@ void draw_illustration(int seed) {
   kivlib::FillEllipse(320, 205, 120, 40, static_cast<uint8_t>(kRampFirst + 230), kWhite);
 }
 
-bool make_menu(const std::string& dir, Screen& scr, Font& font) {
-  set_palette({20, 36, 63});
-  draw_background("Menú principal", font);
-  const char* hint[] = {"Haga clic en un módulo para abrirlo,", "o en Salir para terminar."};
-  draw_text_lines(hint, 2, 40, 90, 20, font);
-  // Highest first, so that where zones overlap the one that wins is drawn on top.
-  for (int n = app::kMenuZones; n >= 1; --n) {
-    const bool exit_zone = n == app::kExitZone;
-    const char* label = exit_zone ? "Salir" : app::kModules[n - 1].id;
-    draw_button(app::MenuZone(n), label, exit_zone ? kExitFace : kFace, font);
-  }
-  draw_cursor_image();
-  return save(dir, app::kMenuPicture, scr);
+// The hue of each module's screen; its text page takes the same levels in another order.
+constexpr Hue kModuleHues[app::kModuleCount] = {{63, 40, 20}, {20, 63, 30}, {63, 30, 50},
+                                                {40, 40, 63}, {63, 60, 20}, {30, 60, 63},
+                                                {60, 30, 30}, {45, 63, 45}, {50, 35, 63}};
+
+Hue hue_of(const app::Screen& screen) {
+  if (screen.kind == app::ScreenKind::kMenu) return {20, 36, 63};
+  const Hue& hue = kModuleHues[screen.module];
+  return screen.kind == app::ScreenKind::kModule ? hue : Hue{hue.b, hue.r, hue.g};
 }
 
-bool make_module(const std::string& dir, const app::ModuleScreen& m, const Hue& hue, Screen& scr,
-                 Font& font) {
-  set_palette(hue);
-  const std::string title = std::string("Módulo ") + m.id;
-  draw_background(title.c_str(), font);
-  draw_illustration(m.id[3]);
-  draw_button(m.back, "Volver", kFace, font);
-  if (m.has_text) draw_button(m.text, "Texto", kFace, font);
-  if (!save(dir, m.picture, scr)) return false;
-  if (!m.has_text) return true;
-  set_palette({hue.b, hue.r, hue.g});
-  const std::string page = std::string("Texto del módulo ") + m.id;
-  draw_background(page.c_str(), font);
-  const char* text[] = {
-      "Esta página acompaña al módulo y explica",
-      "su contenido. Cada pantalla es una imagen",
-      "PCX de 640 x 480 con 256 colores, y las zonas",
-      "activas están sobre los botones dibujados.",
-      "",
-      "Pulse Volver para regresar al módulo.",
-  };
-  kivlib::Box(40, 70, 599, 320, kShadow);
-  draw_text_lines(text, 6, 60, 110, 18, font);
-  draw_button(m.page_back, "Volver", kFace, font);
-  return save(dir, m.page_picture, scr);
+// What a screen shows between its title and its buttons.
+void draw_body(const app::Screen& screen, Font& font) {
+  switch (screen.kind) {
+    case app::ScreenKind::kMenu: {
+      const char* hint[] = {"Haga clic en un módulo para abrirlo,", "o en Salir para terminar."};
+      draw_text_lines(hint, 2, 40, 90, 20, font);
+      break;
+    }
+    case app::ScreenKind::kModule:
+      draw_illustration(app::kModules[screen.module].id[3]);
+      break;
+    case app::ScreenKind::kTextPage: {
+      const char* text[] = {
+          "Esta página acompaña al módulo y explica",
+          "su contenido. Cada pantalla es una imagen",
+          "PCX de 640 x 480 con 256 colores, y las zonas",
+          "activas están sobre los botones dibujados.",
+          "",
+          "Pulse Volver para regresar al módulo.",
+      };
+      kivlib::Box(40, 70, 599, 320, kShadow);
+      draw_text_lines(text, 6, 60, 110, 18, font);
+      break;
+    }
+  }
+}
+
+bool make_picture(const std::string& dir, const app::Screen& screen, Screen& scr, Font& font) {
+  set_palette(hue_of(screen));
+  draw_background(screen_title(screen).c_str(), font);
+  draw_body(screen, font);
+  // Highest first, so that where zones overlap the one that wins is drawn on top.
+  for (int n = screen.zone_count; n >= 1; --n) {
+    const app::ScreenZone& zone = screen.zones[n - 1];
+    draw_button(zone.rect, zone_label(zone), zone.opens == app::kExit ? kExitFace : kFace, font);
+  }
+  if (screen.kind == app::ScreenKind::kMenu) draw_cursor_image();
+  return save(dir, screen.picture, scr);
 }
 
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: kivpictures [--font FILE.ttf] DIR\n"
-               "Draws the menu's 16 pictures (640x480, 256 colours) and writes them as PCX files\n"
+               "Draws the menu's %d pictures (%dx%d, 256 colours) and writes them as PCX files\n"
                "into DIR. The default font is %s (Debian fonts-dejavu-core).\n",
-               kDefaultFont);
+               app::kScreenCount, app::kScreenWidth, app::kScreenHeight, kDefaultFont);
 }
 
 }  // namespace
@@ -123,15 +132,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   Screen scr;
-  if (kivlib::NewScreen(scr, 640, 480) != 1) {
+  if (kivlib::NewScreen(scr, app::kScreenWidth, app::kScreenHeight) != 1) {
     std::fputs("kivpictures: out of memory\n", stderr);
     return 1;
   }
   kivlib::SetOut(scr);
-  static const Hue hues[9] = {{63, 40, 20}, {20, 63, 30}, {63, 30, 50}, {40, 40, 63}, {63, 60, 20},
-                              {30, 60, 63}, {60, 30, 30}, {45, 63, 45}, {50, 35, 63}};
-  bool ok = make_menu(dir, scr, font);
-  for (int i = 0; i < 9 && ok; ++i) ok = make_module(dir, app::kModules[i], hues[i], scr, font);
+  bool ok = true;
+  for (const app::Screen& screen : app::kScreens) {
+    ok = make_picture(dir, screen, scr, font);
+    if (!ok) break;
+  }
   kivlib::ClearScreen(scr);
   return ok ? 0 : 1;
 }

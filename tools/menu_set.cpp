@@ -10,6 +10,7 @@
 #include "kivlib/kivlib.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
+#include "tools/picture_art.h"
 
 namespace tools {
 
@@ -17,15 +18,21 @@ namespace {
 
 using app::ZoneRect;
 
-std::string menu_label(int n) {
-  return std::to_string(n) + " " + (n == app::kExitZone ? "Salir" : app::kModules[n - 1].id);
-}
-
 // Built with snprintf: GCC 12 warns about its own char_traits in "(" + std::to_string(x).
 std::string place(int x, int y) {
   char text[32];
   std::snprintf(text, sizeof text, "(%d,%d)", x, y);
   return text;
+}
+
+// "(x0,y0)-(x1,y1)", both corners included.
+std::string corners(int x0, int y0, int x1, int y1) { return place(x0, y0) + "-" + place(x1, y1); }
+
+// "columns 19-33, rows 10-28": the cursor image, where the menu picture must hold it.
+std::string cursor_image_place() {
+  const ZoneRect& c = app::kCursorImage;
+  return "columns " + std::to_string(c.x) + "-" + std::to_string(app::kCursorImageX1) + ", rows " +
+         std::to_string(c.y) + "-" + std::to_string(app::kCursorImageY1);
 }
 
 std::string levels(const kivlib::RGBrec& c) {
@@ -71,8 +78,8 @@ std::vector<uint8_t> cursor_image_colours(const OwnedScreen& menu) {
 void check_cursor(const OwnedScreen& menu, const Picture& picture,
                   std::vector<std::string>& problems) {
   if (picture.cursor_colours.empty()) {
-    problems.push_back(picture.name +
-                       ": no cursor image: columns 19-33, rows 10-28 are all colour 0");
+    problems.push_back(picture.name + ": no cursor image: " + cursor_image_place() +
+                       " are all colour 0");
   }
   int stray = 0;
   Pixel first{};
@@ -82,9 +89,10 @@ void check_cursor(const OwnedScreen& menu, const Picture& picture,
   if (stray > 0) {
     problems.push_back(picture.name + ": " + std::to_string(stray) +
                        " pixels not of colour 0 around the cursor image (first at " +
-                       place(first.x, first.y) +
-                       "); the area (19,10)-(35,29) outside it must be "
-                       "colour 0");
+                       place(first.x, first.y) + "); the area " +
+                       corners(app::kCursorImage.x, app::kCursorImage.y, app::kCursorClearX1,
+                               app::kCursorClearY1) +
+                       " outside it must be colour 0");
   }
 }
 
@@ -171,20 +179,13 @@ void compare_cursor_colours(const Picture& menu, const Picture& other,
 
 std::vector<MenuScreen> menu_screens() {
   std::vector<MenuScreen> screens;
-  MenuScreen menu{app::kMenuPicture, "Menú principal", {}};
-  for (int16_t n = 1; n <= app::kMenuZones; ++n) {
-    menu.zones.push_back({n, app::MenuZone(n), menu_label(n)});
-  }
-  screens.push_back(menu);
-  for (const app::ModuleScreen& m : app::kModules) {
-    MenuScreen module{m.picture, std::string("Módulo ") + m.id, {{1, m.back, "1 Volver"}}};
-    if (m.has_text) module.zones.push_back({2, m.text, "2 Texto"});
-    screens.push_back(module);
-    if (m.has_text) {
-      screens.push_back({m.page_picture,
-                         std::string("Texto del módulo ") + m.id,
-                         {{1, m.page_back, "1 Volver"}}});
+  for (const app::Screen& s : app::kScreens) {
+    MenuScreen screen{s.picture, screen_title(s), {}};
+    for (int16_t n = 1; n <= s.zone_count; ++n) {
+      const app::ScreenZone& zone = s.zones[n - 1];
+      screen.zones.push_back({n, zone.rect, std::to_string(n) + " " + zone_label(zone)});
     }
+    screens.push_back(screen);
   }
   return screens;
 }

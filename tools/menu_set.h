@@ -22,11 +22,12 @@ struct MenuScreen {
   std::vector<LabelledZone> zones;  // in number order
 };
 
-// The 16 screens: the menu, then each module followed by its text page.
+// Every screen of app::kScreens in its order, its zones labelled with their numbers.
 std::vector<MenuScreen> menu_screens();
 
-// The pixels the menu clears around the cursor image of the menu picture: (19,10)-(35,29)
-// outside columns 19-33, rows 10-28. The cursor's transparent colour 0 must fill them.
+// The pixels the menu clears around the cursor image of the menu picture: from the image's
+// top-left corner to (kCursorClearX1, kCursorClearY1), outside the image. The cursor's
+// transparent colour 0 must fill them.
 struct Pixel {
   int x, y;
 };

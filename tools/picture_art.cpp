@@ -60,6 +60,19 @@ std::vector<uint32_t> utf8(const char* s) {
   return out;
 }
 
+std::string screen_title(const app::Screen& screen) {
+  if (screen.kind == app::ScreenKind::kMenu) return "Menú principal";
+  const std::string id = app::kModules[screen.module].id;
+  return (screen.kind == app::ScreenKind::kModule ? "Módulo " : "Texto del módulo ") + id;
+}
+
+const char* zone_label(const app::ScreenZone& zone) {
+  if (zone.opens == app::kExit) return "Salir";
+  if (zone.opens == app::kBack) return "Volver";
+  const app::Screen& opened = app::kScreens[zone.opens];
+  return opened.kind == app::ScreenKind::kTextPage ? "Texto" : app::kModules[opened.module].id;
+}
+
 // A level of `hue` at `t` per 64 of its bright end.
 kivlib::RGBrec shade(const Hue& hue, int t) {
   return {static_cast<uint8_t>(hue.r * t / 64), static_cast<uint8_t>(hue.g * t / 64),
@@ -81,7 +94,7 @@ void set_palette(const Hue& hue) {
 }
 
 void draw_background(const char* title, Font& font) {
-  kivlib::Box(0, 0, 639, 479, kBackdrop);
+  kivlib::Box(0, 0, app::kScreenWidth - 1, app::kScreenHeight - 1, kBackdrop);
   // Left of the panel lies the corner that holds the cursor image in the menu picture.
   constexpr int16_t kLeft = 48, kRight = 591, kTop = 4, kBottom = 44;
   for (int16_t x = kLeft; x <= kRight; ++x) {
@@ -90,7 +103,7 @@ void draw_background(const char* title, Font& font) {
   }
   kivlib::Rectangle(kLeft, kTop, kRight, kBottom, kEdge);
   const auto text = utf8(title);
-  font.draw(text, 28, (640 - font.width(text, 28)) / 2, 34, kWhite);
+  font.draw(text, 28, (app::kScreenWidth - font.width(text, 28)) / 2, 34, kWhite);
 }
 
 void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& font) {
@@ -118,14 +131,14 @@ void draw_cursor_image() {
     kivlib::PutByte(last, y, kBlack);
   }
   kivlib::HLine(c.x, static_cast<int16_t>(c.y + 15), static_cast<int16_t>(c.x + 10), kBlack);
-  for (int16_t row = 15; row < 19; ++row) {  // the stem
+  for (int16_t row = 15; row < c.height; ++row) {  // the stem, down to the image's last row
     const int16_t y = static_cast<int16_t>(c.y + row);
     kivlib::HLine(static_cast<int16_t>(c.x + 4), y, static_cast<int16_t>(c.x + 6), kWhite);
     kivlib::PutByte(static_cast<int16_t>(c.x + 3), y, kBlack);
     kivlib::PutByte(static_cast<int16_t>(c.x + 7), y, kBlack);
   }
-  kivlib::HLine(static_cast<int16_t>(c.x + 3), static_cast<int16_t>(c.y + 18),
-                static_cast<int16_t>(c.x + 7), kBlack);
+  kivlib::HLine(static_cast<int16_t>(c.x + 3), app::kCursorImageY1, static_cast<int16_t>(c.x + 7),
+                kBlack);
 }
 
 }  // namespace tools

@@ -1,6 +1,6 @@
 // Drawing shared by the tools that make menu pictures: a palette layout, a FreeType font drawn
 // through the library, and the pieces every picture has (background, titled header, buttons
-// over the zones, the cursor image of "mu.pcx").
+// over the zones, the cursor image of "mu.pcx"), and the words on them.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,10 @@ class Font {
 };
 
 std::vector<uint32_t> utf8(const char* s);
+
+// The words a screen's picture shows: its title, and the label of each of its zones.
+std::string screen_title(const app::Screen& screen);
+const char* zone_label(const app::ScreenZone& zone);
 
 // RGB256 for the layout above, the gradient in `hue`.
 void set_palette(const Hue& hue);

@@ -1,16 +1,23 @@
 // The menu run in-process on a headless machine playing input scripts: which pictures are
 // shown and which zones act, as the screen log records them.
+#include "app/menu.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/cursor.h"
+#include "app/screen_log.h"
 #include "app/screens.h"
+#include "app/startup.h"
 #include "kivlib/kivlib.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
@@ -30,6 +37,32 @@ class MenuTest : public ::testing::Test {
   // Plays `script` through the whole program and returns what the screen log said.
   MenuRun play(const std::string& script, platform::MachineConfig config = {},
                const std::string& snapshots = "/tmp") {
+    return run(script, std::move(config), snapshots, kivtest::run_menu_program);
+  }
+
+  // Plays `script` through one screen procedure, called on its own after start-up.
+  MenuRun play_screen(const std::string& script, void (*screen)()) {
+    return run(script, {}, "/tmp", [screen](FILE* log) {
+      platform::machine().catch_exits();
+      kivlib::detail::reset_library();
+      EXPECT_EQ(app::IniciaSistema(), -1);
+      // A cursor image, which the menu would have taken from its picture.
+      kivlib::Box(0, 0, 14, 18, 9);
+      kivlib::GetSprite(app::kCursorSprite, 0, 0, 14, 18, 0);
+      app::SetScreenLog(log);
+      screen();
+      app::SetScreenLog(nullptr);
+      kivlib::ClearSpriteBank();
+      std::free(app::BackMouse);
+      app::BackMouse = nullptr;
+      kivlib::detail::reset_library();
+      return 0;
+    });
+  }
+
+ private:
+  MenuRun run(const std::string& script, platform::MachineConfig config,
+              const std::string& snapshots, const std::function<int(FILE*)>& program) {
     platform::ScriptParse parsed = platform::parse_input_script(script);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     platform::install_machine(std::make_unique<platform::Machine>(
@@ -38,7 +71,7 @@ class MenuTest : public ::testing::Test {
     size_t size = 0;
     FILE* log = open_memstream(&buffer, &size);
     MenuRun run;
-    run.status = kivtest::run_menu_program(log);
+    run.status = program(log);
     std::fclose(log);
     run.log.assign(buffer, size);
     std::free(buffer);
@@ -156,6 +189,93 @@ TEST_F(MenuTest, QuickClicksActAndClicksDuringAPictureChangeDoNot) {
             "picture t_6153.pcx\nclick 6153-text zone 1\npicture _3.pcx\nclick 6153 zone 1\n"
             "picture mu.pcx\nclick menu zone 10\n");
   EXPECT_EQ(early.status, 0);
+}
+
+// Every screen of the graph: each module opened from its menu zone, its text page from its
+// text zone, and each left by its back zone, which shows the screen that opened it again.
+TEST_F(MenuTest, EveryScreenOpensFromItsZoneAndGoesBackToItsCaller) {
+  const auto centre = [](const app::ZoneRect& r) {
+    return click(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  std::string script = kStart;
+  std::string expected = "picture mu.pcx\n";
+  for (int k = 0; k < app::kModuleCount; ++k) {
+    const app::ModuleScreen& m = app::kModules[k];
+    const std::string id = m.id;
+    script += centre(app::MenuZone(k + 1));
+    expected += "click menu zone " + std::to_string(k + 1) + "\npicture " + m.picture + "\n";
+    if (m.has_text) {
+      script += centre(m.text) + centre(m.page_back);
+      expected += "click " + id + " zone 2\npicture " + m.page_picture + "\nclick " + id +
+                  "-text zone 1\npicture " + m.picture + "\n";
+    }
+    script += centre(m.back);
+    expected += "click " + id + " zone 1\npicture mu.pcx\n";
+  }
+  const MenuRun run = play(script + kExit);
+  EXPECT_EQ(run.log, expected + "click menu zone 10\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+// Each screen procedure runs its own screen, and leaving it by its back zone shows the screen
+// that opens it again.
+TEST_F(MenuTest, EachScreenProcedureRunsItsScreen) {
+  struct Case {
+    void (*screen)();
+    const char* picture;
+    const char* name;  // in the log
+    int back_x, back_y;
+    const char* caller_picture;
+  } cases[] = {
+      {app::Modulo_6152, "_ltext.pcx", "6152", 442, 342, "mu.pcx"},
+      {app::Modulo_6153, "_3.pcx", "6153", 505, 390, "mu.pcx"},
+      {app::Modulo_6154, "_4.pcx", "6154", 432, 367, "mu.pcx"},
+      {app::Modulo_6155, "_5.pcx", "6155", 408, 391, "mu.pcx"},
+      {app::Modulo_6156, "_6.pcx", "6156", 431, 376, "mu.pcx"},
+      {app::Modulo_6157, "t_6157.pcx", "6157", 414, 360, "mu.pcx"},
+      {app::Modulo_6158, "_8.pcx", "6158", 407, 349, "mu.pcx"},
+      {app::Modulo_6159, "_9.pcx", "6159", 391, 381, "mu.pcx"},
+      {app::Modulo_QZV, "t_qzv.pcx", "QZV", 456, 368, "mu.pcx"},
+      {app::Modulo_t3, "t_6153.pcx", "6153-text", 434, 386, "_3.pcx"},
+      {app::Modulo_t4, "t_6154.pcx", "6154-text", 472, 387, "_4.pcx"},
+      {app::Modulo_t5, "t_6155.pcx", "6155-text", 458, 359, "_5.pcx"},
+      {app::Modulo_t6, "t_6156.pcx", "6156-text", 442, 374, "_6.pcx"},
+      {app::Modulo_t8, "t_6158.pcx", "6158-text", 425, 359, "_8.pcx"},
+      {app::Modulo_t9, "t_6159.pcx", "6159-text", 423, 362, "_9.pcx"},
+  };
+  for (const Case& c : cases) {
+    const MenuRun run = play_screen(kStart + click(c.back_x, c.back_y), c.screen);
+    EXPECT_EQ(run.log, std::string("picture ") + c.picture + "\nclick " + c.name +
+                           " zone 1\npicture " + c.caller_picture + "\n")
+        << c.name;
+  }
+}
+
+// The zones a window outlines: those the screen shown has set. A screen shown again (the module
+// after its text page, the menu after a module) sets none, yet has all of its own again.
+TEST_F(MenuTest, TheZoneListenerHearsTheZonesOfTheScreenShown) {
+  const std::string menu =
+      "1@14,148 2@14,200 3@91,200 4@168,200 5@245,200 6@322,200 7@399,200 8@476,200 9@552,147 "
+      "10@531,396 ";
+  const std::string module = "1@432,367 2@110,361 ";  // 6154
+  const std::string page = "1@472,387 ";              // its text page
+  // Whole lists only, each once however often it is heard in a row: a screen setting its zones
+  // is heard at each zone, and one shown before in this process has them from the start.
+  std::vector<std::string> heard;
+  app::SetZoneListener([&](const std::vector<app::ShownZone>& zones) {
+    std::string text;
+    for (const app::ShownZone& z : zones) {
+      text += std::to_string(z.number) + "@" + std::to_string(z.rect.x) + "," +
+              std::to_string(z.rect.y) + " ";
+    }
+    const bool whole = text == menu || text == module || text == page;
+    if (whole && (heard.empty() || heard.back() != text)) heard.push_back(text);
+  });
+  const MenuRun run =
+      play(kStart + click(150, 250) + click(150, 390) + click(500, 410) + click(460, 390) + kExit);
+  app::SetZoneListener(nullptr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{menu, module, page, module, menu}));
 }
 
 std::string read_file(const std::string& path) {

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cursor.h"
 #include "app/screens.h"
 #include "kivlib/kivlib.h"
 #include "platform/headless.h"
@@ -72,9 +74,8 @@ struct Sample {
   int screens_seen;  // distinct screens shown so far, of kScreens
 };
 
-// The menu, nine modules and six text pages. Until each has been shown the heap still grows a
-// little: the screen log keeps what each screen set up.
-inline constexpr int kScreens = 16;
+// The menu, its modules and their text pages.
+inline constexpr int kScreens = app::kScreenCount;
 
 struct Result {
   int status = -100;     // app::main's answer, or the status the program ended with
@@ -118,7 +119,7 @@ class Soak {
   Point inside(const app::ZoneRect& r);
   Point centre(const app::ZoneRect& r) const;
   Point way_out() const;
-  bool on_menu() const { return module_ < 0; }
+  bool on_menu() const { return screen_ == app::kMenuScreen; }
 
   Settings settings_;
   std::mt19937 random_;
@@ -127,9 +128,8 @@ class Soak {
   char line_[128] = {};
   size_t line_size_ = 0;
   bool started_ = false;
-  int module_ = -1;  // the module shown, or -1 for the menu
-  bool page_ = false;
-  uint32_t seen_ = 0;  // bit 0 the menu, 1-9 the modules, 10-18 their text pages
+  int screen_ = app::kMenuScreen;  // shown, in app::kScreens
+  uint32_t seen_ = 0;              // bit n: app::kScreens[n] shown
   uint32_t next_sample_ = 0;
   bool sample_due_ = false;
 };
@@ -170,17 +170,10 @@ inline void Soak::on_line(std::string_view line) {
 inline void Soak::on_picture(std::string_view name) {
   if (started_) ++result_.changes;
   started_ = true;
-  module_ = -1;
-  page_ = false;
-  for (int k = 0; k < 9; ++k) {
-    const app::ModuleScreen& s = app::kModules[k];
-    if (name == s.picture) module_ = k;
-    if (s.has_text && name == s.page_picture) {
-      module_ = k;
-      page_ = true;
-    }
+  for (int i = 0; i < app::kScreenCount; ++i) {
+    if (name == app::kScreens[i].picture) screen_ = i;
   }
-  seen_ |= 1u << (on_menu() ? 0 : page_ ? 10 + module_ : 1 + module_);
+  seen_ |= 1u << screen_;
   sample_due_ = on_menu() && result_.changes >= next_sample_;
 }
 
@@ -205,9 +198,10 @@ inline Soak::Point Soak::centre(const app::ZoneRect& r) const {
 
 // The zone that leads towards the exit: the exit zone itself on the menu, else a back zone.
 inline Soak::Point Soak::way_out() const {
-  if (on_menu()) return centre(app::MenuZone(app::kExitZone));
-  const app::ModuleScreen& s = app::kModules[module_];
-  return centre(page_ ? s.page_back : s.back);
+  const app::Screen& s = app::kScreens[screen_];
+  const auto out = std::find_if(s.zones.begin(), s.zones.begin() + s.zone_count,
+                                [](const app::ScreenZone& z) { return z.opens < 0; });
+  return centre(out->rect);
 }
 
 // Mostly a zone of the screen shown, at a random point of it; otherwise anywhere but the
@@ -216,29 +210,28 @@ inline Soak::Point Soak::pick() {
   if (std::uniform_int_distribution<int>(0, 4)(random_) == 0) {
     const app::ZoneRect exit = app::MenuZone(app::kExitZone);
     for (;;) {
-      const Point p = inside({0, 0, 640, 480});
+      const Point p = inside({0, 0, app::kScreenWidth, app::kScreenHeight});
       const bool in_exit =
           p.x >= exit.x && p.x < exit.x + exit.width && p.y >= exit.y && p.y < exit.y + exit.height;
       if (!(on_menu() && in_exit)) return p;
     }
   }
-  if (on_menu()) return inside(app::MenuZone(std::uniform_int_distribution<int>(1, 9)(random_)));
-  const app::ModuleScreen& s = app::kModules[module_];
-  if (page_) return inside(s.page_back);
-  const bool text = s.has_text && std::uniform_int_distribution<int>(0, 1)(random_) == 1;
-  return inside(text ? s.text : s.back);
+  // Any zone but the exit zone, which the menu keeps after its modules' zones.
+  const app::Screen& s = app::kScreens[screen_];
+  const int zones = on_menu() ? app::kModuleCount : s.zone_count;
+  const int n = zones == 1 ? 0 : std::uniform_int_distribution<int>(0, zones - 1)(random_);
+  return inside(s.zones[n].rect);
 }
 
 inline void Soak::click(platform::Machine& machine, platform::HeadlessBackend& input) {
   constexpr int64_t kPressNs = 50'000'000;
-  constexpr int kUnitsPerPixel = 8;
   // Each change takes a few clicks at most; far more means the menu no longer answers.
   if (sample_due_) take_sample();
   if (++result_.clicks > 20 * settings_.changes + 100) machine.exit(kStuckStatus);
   const Point p = result_.changes >= settings_.changes ? way_out() : pick();
   const int64_t now = machine.now_ns();
   using Kind = platform::InputEvent::Kind;
-  input.schedule({now, Kind::MoveTo, p.x * kUnitsPerPixel, p.y * kUnitsPerPixel});
+  input.schedule({now, Kind::MoveTo, p.x * app::kUnitsPerPixel, p.y * app::kUnitsPerPixel});
   input.schedule({now, Kind::Buttons, 0, 0, 1});
   input.schedule({now + kPressNs, Kind::Buttons, 0, 0, 0});
 }
