@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,16 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
+// Every way kivmenu ends, by exit status. The menu returns kDone or kFailed itself; the
+// machine's back ends end it with the statuses they are given from here.
+enum ExitStatus : int {
+  kDone = 0,            // the exit zone, or the window closed
+  kFailed = 1,          // start-up failed, the display went away, the window was destroyed
+  kUsage = 2,           // bad options, script or snapshot folder
+  kScriptEnded = 3,     // the script ended before the menu did
+  kSnapshotFailed = 4,  // a snapshot could not be written
+  kSignalBase = 128,    // + the signal that ended the run
+};
 
 constexpr char kProgram[] = "kivmenu";
 
@@ -79,15 +89,15 @@ void usage(FILE* out) {
       "mode and prints \"No se ha podido inicializar\". SDL's video drivers that show\n"
       "nothing (offscreen, dummy) are used only when named in SDL_VIDEODRIVER.\n"
       "\n"
-      "Exit status: 0 after the exit zone or when the window is closed; 1 when start-up\n"
+      "Exit status: %d after the exit zone or when the window is closed; %d when start-up\n"
       "failed (no display), the display went away, or the window was destroyed from\n"
-      "outside (xdotool windowclose); 2 for bad options, a bad or empty script, or a\n"
+      "outside (xdotool windowclose); %d for bad options, a bad or empty script, or a\n"
       "snapshot folder that cannot be written; %d when the script ended first; %d when a\n"
       "snapshot could not be written (the run ends there; an old file of that name is\n"
-      "kept); 128 + N when ended by signal N: 143 for SIGTERM, 130 for SIGINT, also in a\n"
+      "kept); %d + N when ended by signal N: %d for SIGTERM, %d for SIGINT, also in a\n"
       "background job, which starts with SIGINT ignored.\n",
-      platform::ScriptedBackend::kEndedStatus, platform::ScriptedBackend::kEndedStatus,
-      platform::ScriptedBackend::kSnapshotFailedStatus);
+      kScriptEnded, kDone, kFailed, kUsage, kScriptEnded, kSnapshotFailed, kSignalBase,
+      kSignalBase + SIGTERM, kSignalBase + SIGINT);
 }
 
 bool parse_int(const char* text, int& value) {
@@ -221,7 +231,11 @@ bool snapshot_folder_ok(const std::string& dir) {
 #ifdef KIVMENU_HAVE_SDL
 bool open_recorder(const std::string& path, std::unique_ptr<platform::ScriptRecorder>& recorder) {
   std::string error;
-  recorder = platform::ScriptRecorder::open(path, kProgram, error);
+  recorder =
+      platform::ScriptRecorder::open(path,
+                                     std::string("recorded by ") + kProgram + "; play it with " +
+                                         kProgram + " --headless --script FILE",
+                                     error);
   if (!recorder) std::fprintf(stderr, "kivmenu: cannot record: %s\n", error.c_str());
   return recorder != nullptr;
 }
@@ -236,7 +250,9 @@ bool open_recorder(const std::string&, std::unique_ptr<platform::ScriptRecorder>
 // menu reports its start-up failure as it always has.
 void install_displayless_machine() {
   platform::MachineConfig config;
-  config.refused_modes = {0x100, 0x101, 0x103, 0x105, 0x107};
+  for (const platform::VesaCard::ModeInfo& mode : platform::VesaCard::vesa_modes()) {
+    config.refused_modes.push_back(mode.number);
+  }
   platform::reset_headless_machine(config);
 }
 
@@ -265,7 +281,8 @@ bool set_up_window(const Options& o, std::unique_ptr<platform::ScriptRecorder>& 
   sdl.show_zones = o.show_zones;
   sdl.screenshot_dir = here;
   std::string error;
-  std::unique_ptr<platform::SdlBackend> window = platform::SdlBackend::open(sdl, error);
+  std::unique_ptr<platform::SdlBackend> window =
+      platform::SdlBackend::open(sdl, {kDone, kFailed}, error);
   if (window) {
     if (recorder) window->record_to(std::move(recorder));
     if (o.show_zones) report_zones_to(window.get());
@@ -290,33 +307,35 @@ int main(int argc, char** argv) {
   bool help = false;
   if (!parse_options(argc, argv, o, help)) {
     usage(stderr);
-    return kUsageStatus;
+    return kUsage;
   }
   if (help) {
     usage(stdout);
-    return 0;
+    return kDone;
   }
   platform::InputScript script;
-  if (o.headless && !load_script(o.script, script)) return kUsageStatus;
+  if (o.headless && !load_script(o.script, script)) return kUsage;
   const std::string snapshot_dir = o.snapshots.empty() ? "." : o.snapshots;
-  if (!script.snapshots.empty() && !snapshot_folder_ok(snapshot_dir)) return kUsageStatus;
+  if (!script.snapshots.empty() && !snapshot_folder_ok(snapshot_dir)) return kUsage;
   const std::string snapshots = absolute(snapshot_dir);
   std::unique_ptr<platform::ScriptRecorder> recorder;
-  if (!o.record.empty() && !open_recorder(o.record, recorder)) return kUsageStatus;
+  if (!o.record.empty() && !open_recorder(o.record, recorder)) return kUsage;
   const std::string here = absolute(".");
   if (chdir(o.pictures.c_str()) != 0) {
     std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n", o.pictures.c_str(),
                  std::strerror(errno));
-    return kUsageStatus;
+    return kUsage;
   }
   if (o.headless) {
     platform::install_machine(std::make_unique<platform::Machine>(
-        platform::MachineConfig{}, std::make_unique<platform::ScriptedBackend>(script, snapshots)));
+        platform::MachineConfig{},
+        std::make_unique<platform::ScriptedBackend>(
+            script, snapshots, platform::ScriptExits{kScriptEnded, kSnapshotFailed})));
   } else if (!set_up_window(o, recorder, here)) {
     install_displayless_machine();
   }
   if (o.trace) app::SetScreenLog(stderr);
-  platform::catch_stop_signals();
+  platform::catch_stop_signals(kSignalBase);
   const int status = app::main();
   std::fflush(stdout);
   return status;

@@ -20,7 +20,8 @@ void BM_PresentFrame(benchmark::State& state) {
   platform::SdlOptions options;
   options.scale = static_cast<int>(state.range(0));
   std::string error;
-  std::unique_ptr<platform::SdlBackend> backend = platform::SdlBackend::open(options, error);
+  std::unique_ptr<platform::SdlBackend> backend =
+      platform::SdlBackend::open(options, {0, 1}, error);
   if (!backend) {
     state.SkipWithError(("no window: " + error).c_str());
     return;

@@ -17,14 +17,10 @@ constexpr int64_t kPortNs = 1'000;
 constexpr int64_t kInt10Ns = 5'000;
 constexpr int64_t kInt33Ns = 20'000;
 
-constexpr uint16_t kStatusPort = 0x3DA;
-
 std::unique_ptr<Machine>& current() {
   static std::unique_ptr<Machine> machine;
   return machine;
 }
-
-bool is_vga_port(uint16_t port) { return port >= 0x3C0 && port < 0x3E0; }
 
 }  // namespace
 
@@ -54,6 +50,8 @@ Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
       backend_(std::move(backend)),
       exit_hook_([](int status) { std::exit(status); }) {
   for (uint16_t mode : config_.refused_modes) card_.refuse_mode(mode);
+  dac_.register_ports(ports_);
+  timing_.register_ports(ports_, now_ns_);
 }
 
 void Machine::catch_exits() {
@@ -115,21 +113,16 @@ void Machine::note_mouse_poll(const REGS& answer) {
 }
 
 uint8_t Machine::in(uint16_t port) {
-  uint8_t value = 0xFF;
-  if (port == kStatusPort) {
-    value = timing_.status(now_ns_);
-  } else if (port >= 0x3C6 && port <= 0x3C9) {
-    value = dac_.read(port);
-  }
-  if (is_vga_port(port)) ++counters_.vga_port_reads[port - 0x3C0u];
+  const uint8_t value = ports_.read(port);
+  if (PortTable::holds(port)) ++counters_.vga_port_reads[port - PortTable::kFirst];
   record(TraceEvent::Kind::PortIn, port, value, 0, 0);
   spend(kPortNs);
   return value;
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
-  if (port >= 0x3C6 && port <= 0x3C9) dac_.write(port, value);
-  if (is_vga_port(port)) ++counters_.vga_port_writes[port - 0x3C0u];
+  ports_.write(port, value);
+  if (PortTable::holds(port)) ++counters_.vga_port_writes[port - PortTable::kFirst];
   record(TraceEvent::Kind::PortOut, port, value, 0, 0);
   spend(kPortNs);
 }

@@ -68,13 +68,17 @@ void VesaCard::attach_display_window() {
   own_window_ = {};
 }
 
-// A mode is on offer when one page of it fits in display memory, as a card lists only those.
-const VesaCard::ModeInfo* VesaCard::find_vesa_mode(uint16_t number) const {
-  static const ModeInfo modes[] = {
+std::span<const VesaCard::ModeInfo> VesaCard::vesa_modes() {
+  static constexpr ModeInfo kModes[] = {
       {0x100, 640, 400},  {0x101, 640, 480},   {0x103, 800, 600},
       {0x105, 1024, 768}, {0x107, 1280, 1024},
   };
-  for (const ModeInfo& mode : modes) {
+  return kModes;
+}
+
+// A mode is on offer when one page of it fits in display memory, as a card lists only those.
+const VesaCard::ModeInfo* VesaCard::find_vesa_mode(uint16_t number) const {
+  for (const ModeInfo& mode : vesa_modes()) {
     if (mode.number == number) {
       return uint32_t{mode.width} * mode.height <= memory_bytes_ ? &mode : nullptr;
     }
@@ -89,6 +93,7 @@ void VesaCard::set_granularity(uint16_t kb) {
   granularity_kb_ = kb;
   position_ = 0;
   load_window();
+  ++version_;
 }
 
 void VesaCard::service(REGS& regs, void* es_di) {
@@ -219,6 +224,7 @@ void VesaCard::enter_mode(uint16_t mode, int width, int height, bool clear) {
   mode_ = mode;
   width_ = width;
   height_ = height;
+  ++version_;
 }
 
 uint32_t VesaCard::window_base() const { return uint32_t{position_} * granularity_kb_ * 1024u; }
@@ -234,6 +240,7 @@ void VesaCard::move_window(uint16_t position) {
   flush_window();
   position_ = position;
   load_window();
+  ++version_;
 }
 
 const std::vector<uint8_t>& VesaCard::memory() {

@@ -1,23 +1,28 @@
 #include "platform/vga_dac.h"
 
+#include "platform/port_table.h"
+
 namespace platform {
 
-namespace {
-constexpr uint16_t kPelMask = 0x3C6;
-constexpr uint16_t kReadIndex = 0x3C7;
-constexpr uint16_t kWriteIndex = 0x3C8;
-constexpr uint16_t kData = 0x3C9;
-}  // namespace
+// The PEL mask is read only: writes to it change nothing here.
+void VgaDac::register_ports(PortTable& ports) {
+  for (uint16_t port : {kPelMaskPort, kReadIndexPort, kWriteIndexPort, kDataPort}) {
+    ports.on_read(port, [this](uint16_t at) { return read(at); });
+  }
+  for (uint16_t port : {kReadIndexPort, kWriteIndexPort, kDataPort}) {
+    ports.on_write(port, [this](uint16_t at, uint8_t value) { write(at, value); });
+  }
+}
 
 uint8_t VgaDac::read(uint16_t port) {
   switch (port) {
-    case kPelMask:
+    case kPelMaskPort:
       return 0xFF;
-    case kReadIndex:
+    case kReadIndexPort:
       return last_was_read_ ? 0x03 : 0x00;  // DAC state: 3 reading, 0 writing
-    case kWriteIndex:
+    case kWriteIndexPort:
       return write_index_;
-    case kData: {
+    case kDataPort: {
       const uint8_t level = levels_[read_index_ * 3u + read_component_];
       if (++read_component_ == 3) {
         read_component_ = 0;
@@ -32,21 +37,21 @@ uint8_t VgaDac::read(uint16_t port) {
 
 void VgaDac::write(uint16_t port, uint8_t value) {
   switch (port) {
-    case kReadIndex:
+    case kReadIndexPort:
       read_index_ = value;
       read_component_ = 0;
       write_index_ = static_cast<uint8_t>(value + 1);
       write_component_ = 0;
       last_was_read_ = true;
       break;
-    case kWriteIndex:
+    case kWriteIndexPort:
       write_index_ = value;
       write_component_ = 0;
       read_index_ = value;
       read_component_ = 0;
       last_was_read_ = false;
       break;
-    case kData: {
+    case kDataPort: {
       uint8_t& level = levels_[write_index_ * 3u + write_component_];
       const uint8_t stored = value & 0x3F;
       if (level != stored) {

@@ -103,7 +103,9 @@ std::string colour_differences(const platform::Frame& frame, const std::vector<u
 class FrameKeeper : public platform::Backend {
  public:
   FrameKeeper(const platform::InputScript& script, Frames& frames)
-      : shots_(script.snapshots), inner_(without_snapshots(script), ""), frames_(frames) {}
+      : shots_(script.snapshots),
+        inner_(without_snapshots(script), "", platform::ScriptExits{3, 4}),
+        frames_(frames) {}
 
   void tick(platform::Machine& m) override {
     inner_.tick(m);

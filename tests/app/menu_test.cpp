@@ -25,6 +25,9 @@
 
 namespace {
 
+// The statuses kivmenu gives its script runs: the script ended first, a snapshot failed.
+constexpr platform::ScriptExits kExits{3, 4};
+
 struct MenuRun {
   int status = -100;  // app::main's result, or the exit status when the program ended itself
   std::string log;
@@ -66,7 +69,8 @@ class MenuTest : public ::testing::Test {
     platform::ScriptParse parsed = platform::parse_input_script(script);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     platform::install_machine(std::make_unique<platform::Machine>(
-        std::move(config), std::make_unique<platform::ScriptedBackend>(parsed.script, snapshots)));
+        std::move(config),
+        std::make_unique<platform::ScriptedBackend>(parsed.script, snapshots, kExits)));
     char* buffer = nullptr;
     size_t size = 0;
     FILE* log = open_memstream(&buffer, &size);

@@ -24,6 +24,9 @@ using platform::REGS;
 using Kind = InputEvent::Kind;
 
 constexpr int64_t kMs = 1'000'000;
+// The statuses the program gives its back ends, as the menu does.
+constexpr platform::ScriptExits kExits{3, 4};
+constexpr int kSignalBase = 128;
 
 auto as_tuple(const InputEvent& e) { return std::make_tuple(e.at_ns, e.kind, e.x, e.y, e.buttons); }
 
@@ -169,7 +172,7 @@ class ScriptedBackendTest : public ::testing::Test {
     ASSERT_TRUE(parse.ok()) << parse.error;
     m = &platform::install_machine(std::make_unique<platform::Machine>(
         platform::MachineConfig{},
-        std::make_unique<platform::ScriptedBackend>(parse.script, dir.string())));
+        std::make_unique<platform::ScriptedBackend>(parse.script, dir.string(), kExits)));
     m->catch_exits();
   }
 
@@ -313,9 +316,9 @@ TEST(StopSignals, EndTheRunWith128PlusTheSignal) {
           const platform::ScriptParse parse = parse_input_script("wait 600000\n");
           platform::install_machine(std::make_unique<platform::Machine>(
               platform::MachineConfig{},
-              std::make_unique<platform::ScriptedBackend>(parse.script, ".")));
+              std::make_unique<platform::ScriptedBackend>(parse.script, ".", kExits)));
           if (c.ignored_at_start) std::signal(c.signal, SIG_IGN);
-          platform::catch_stop_signals();
+          platform::catch_stop_signals(kSignalBase);
           std::raise(c.signal);
           platform::inportb(0x3DA);
           std::exit(0);

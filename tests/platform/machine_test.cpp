@@ -382,7 +382,7 @@ TEST_F(PngTest, AStopSignalDropsTheSnapshotBeingWritten) {
   const platform::Frame frame = m->frame();
   EXPECT_EXIT(
       {
-        platform::catch_stop_signals();
+        platform::catch_stop_signals(128);
         std::raise(SIGTERM);
         std::exit(platform::write_png(path_, frame) ? 1 : 0);
       },

@@ -27,6 +27,8 @@ using platform::REGS;
 constexpr int kScale = 2;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+// The statuses the program gives the window, as the menu does: closed, display lost.
+constexpr platform::SdlExits kExits{0, 1};
 // Bounded waits for the display server's answer; each poll waits at most 10 ms.
 constexpr int kMaxPolls = 300;
 
@@ -75,7 +77,8 @@ class SdlBackendTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     std::string error;
-    std::unique_ptr<platform::SdlBackend> backend = platform::SdlBackend::open(options(), error);
+    std::unique_ptr<platform::SdlBackend> backend =
+        platform::SdlBackend::open(options(), kExits, error);
     if (backend == nullptr) GTEST_SKIP() << "no window: " << error;
     sdl = backend.get();
     m = &platform::install_machine(
@@ -363,7 +366,7 @@ TEST(SdlBackendOpen, TellsAScaleTooLargeForTheScreenOnce) {
     std::string error;
     std::unique_ptr<platform::SdlBackend> backend;
     const std::string told =
-        stderr_of([&] { backend = platform::SdlBackend::open(options, error); });
+        stderr_of([&] { backend = platform::SdlBackend::open(options, kExits, error); });
     ASSERT_NE(backend, nullptr) << error;
     EXPECT_EQ(backend->scale(), scale);  // asked for: kept
     const std::string expected =
@@ -395,7 +398,7 @@ TEST(SdlBackendOpen, TakesADriverThatShowsNothingWhenNamed) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   std::string error;
   std::unique_ptr<platform::SdlBackend> backend =
-      platform::SdlBackend::open(platform::SdlOptions{}, error);
+      platform::SdlBackend::open(platform::SdlOptions{}, kExits, error);
   const std::string driver = backend ? SDL_GetCurrentVideoDriver() : "";
   backend.reset();
   unsetenv("SDL_VIDEODRIVER");

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   options.scale = argc > 2 ? std::atoi(argv[2]) : 0;
   options.title = "sdl_idle_probe";
   std::string error;
-  std::unique_ptr<platform::SdlBackend> backend = platform::SdlBackend::open(options, error);
+  std::unique_ptr<platform::SdlBackend> backend =
+      platform::SdlBackend::open(options, {0, 1}, error);
   if (backend == nullptr) {
     std::fprintf(stderr, "no window: %s\n", error.c_str());
     return 1;

@@ -10,12 +10,14 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
+int g_stop_status_base = 0;
 
 void note_stop_signal(int signal) { g_stop_signal = signal; }
 
 }  // namespace
 
-void catch_stop_signals() {
+void catch_stop_signals(int status_base) {
+  g_stop_status_base = status_base;
   struct sigaction action {};
   action.sa_handler = note_stop_signal;
   sigemptyset(&action.sa_mask);
@@ -29,7 +31,7 @@ void catch_stop_signals() {
 int stop_signal() { return g_stop_signal; }
 
 void end_if_stopped(Machine& machine) {
-  if (g_stop_signal != 0) machine.exit(128 + g_stop_signal);
+  if (g_stop_signal != 0) machine.exit(g_stop_status_base + g_stop_signal);
 }
 
 void HeadlessBackend::schedule(const InputEvent& event) {

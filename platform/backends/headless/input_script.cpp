@@ -13,10 +13,8 @@ namespace platform {
 
 namespace {
 
-constexpr int64_t kNsPerMs = 1'000'000;
 constexpr int64_t kClickNs = 50 * kNsPerMs;
 constexpr int64_t kLongestMs = 24LL * 60 * 60 * 1000;
-constexpr int kUnitsPerPixel = 8;
 
 struct Range {
   int64_t min;
@@ -203,8 +201,12 @@ ScriptParse parse_input_script(std::string_view text) {
   return parse;
 }
 
-ScriptedBackend::ScriptedBackend(const InputScript& script, std::string snapshot_dir)
-    : snapshots_(script.snapshots), end_ns_(script.end_ns), snapshot_dir_(std::move(snapshot_dir)) {
+ScriptedBackend::ScriptedBackend(const InputScript& script, std::string snapshot_dir,
+                                 ScriptExits exits)
+    : snapshots_(script.snapshots),
+      end_ns_(script.end_ns),
+      snapshot_dir_(std::move(snapshot_dir)),
+      exits_(exits) {
   for (const InputEvent& event : script.events) input_.schedule(event);
 }
 
@@ -224,7 +226,7 @@ void ScriptedBackend::idle(Machine& machine) {
   waited_after_end_ns_ += machine.now_ns() - before;
   if (waited_after_end_ns_ >= kGraceNs) {
     std::fputs("input script ended before the program did\n", stderr);
-    machine.exit(kEndedStatus);
+    machine.exit(exits_.ended);
   }
 }
 
@@ -237,7 +239,7 @@ void ScriptedBackend::take_due_snapshots(Machine& machine) {
     if (write_png(path, frame)) continue;
     end_if_stopped(machine);
     std::fprintf(stderr, "snapshot %s not written: %s\n", path.c_str(), why_png_not_written(frame));
-    machine.exit(kSnapshotFailedStatus);
+    machine.exit(exits_.snapshot_failed);
   }
 }
 

@@ -8,14 +8,12 @@ namespace platform {
 
 namespace {
 
-constexpr int64_t kNsPerMs = 1'000'000;
-
 const char* const kButtonNames[3] = {"left", "right", "middle"};
 
 }  // namespace
 
 std::unique_ptr<ScriptRecorder> ScriptRecorder::open(const std::string& path,
-                                                     const std::string& program,
+                                                     const std::string& heading,
                                                      std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
@@ -23,8 +21,7 @@ std::unique_ptr<ScriptRecorder> ScriptRecorder::open(const std::string& path,
     return nullptr;
   }
   std::unique_ptr<ScriptRecorder> recorder(new ScriptRecorder(file));
-  recorder->line("# recorded by " + program + "; play it with " + program +
-                 " --headless --script FILE");
+  recorder->line("# " + heading);
   return recorder;
 }
 

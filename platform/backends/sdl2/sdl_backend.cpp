@@ -22,9 +22,8 @@ namespace platform {
 
 namespace {
 
-// What the window shows before a graphics mode is set, and in text mode: black at this size.
-constexpr int kBlankWidth = 640;
-constexpr int kBlankHeight = 480;
+// The texture's ARGB8888: alpha, red, green, blue from the top byte down.
+constexpr FrameWatch::ColourLayout kArgb{16, 8, 0};
 
 int64_t host_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -91,6 +90,7 @@ bool start_video(std::string& error) {
 // What Xlib's handlers below need to know: they are called with no way back to the back end.
 struct XWatch {
   std::string program;
+  int status = 0;  // the program's status for a lost display
   Window window = 0;
 };
 XWatch g_x_watch;
@@ -101,7 +101,7 @@ XWatch g_x_watch;
 [[noreturn]] void end_with(const std::string& why) {
   tell(g_x_watch.program, why);
   std::fflush(nullptr);
-  std::_Exit(1);
+  std::_Exit(g_x_watch.status);
 }
 
 // Xlib calls this when the connection to the X server breaks, and ends the program itself if
@@ -122,17 +122,18 @@ int request_refused(Display* display, XErrorEvent* event) {
 
 // Ends the program at once if the display goes away or the window is destroyed under it; only
 // the X11 video driver needs it.
-void end_when_the_window_is_lost(SDL_Window* window, const std::string& program) {
+void end_when_the_window_is_lost(SDL_Window* window, const std::string& program, int status) {
 #ifdef KIVLIB_HAVE_XLIB
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  g_x_watch = {program, info.info.x11.window};
+  g_x_watch = {program, status, info.info.x11.window};
   XSetIOErrorHandler(display_lost);
   XSetErrorHandler(request_refused);
 #else
   (void)window;
   (void)program;
+  (void)status;
 #endif
 }
 
@@ -206,13 +207,15 @@ std::string free_screenshot_name(const std::string& dir, const std::string& prog
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::open(const SdlOptions& options, std::string& error) {
-  std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
+std::unique_ptr<SdlBackend> SdlBackend::open(const SdlOptions& options, SdlExits exits,
+                                             std::string& error) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend(options, exits));
   if (!backend->create(error)) return nullptr;
   return backend;
 }
 
-SdlBackend::SdlBackend(const SdlOptions& options) : options_(options), pacer_(host_now_ns) {}
+SdlBackend::SdlBackend(const SdlOptions& options, SdlExits exits)
+    : PacedBackend(host_now_ns, kArgb), options_(options), exits_(exits) {}
 
 SdlBackend::~SdlBackend() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -226,13 +229,13 @@ bool SdlBackend::create(std::string& error) {
   // to show a 256-colour picture; left to itself SDL would put software OpenGL under it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would turn SIGTERM and SIGINT into a quit event, and the program would end as if the
-  // window had been closed, with status 0; the program catches them itself (catch_stop_signals).
+  // window had been closed; the program catches them itself (catch_stop_signals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!start_video(error)) return false;
   video_ready_ = true;
   // A fullscreen window starts as large as the screen: without a window manager to grant the
   // fullscreen request, the window would keep its first size while SDL draws for the screen's.
-  SDL_Rect size{0, 0, kBlankWidth, kBlankHeight};
+  SDL_Rect size{0, 0, watch_.shown_width(), watch_.shown_height()};
   if (options_.fullscreen) SDL_GetDisplayBounds(0, &size);
   const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -242,24 +245,11 @@ bool SdlBackend::create(std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  end_when_the_window_is_lost(window_, options_.program);
+  end_when_the_window_is_lost(window_, options_.program, exits_.lost);
   SDL_ShowCursor(SDL_DISABLE);
-  fit_mode(0, 0);
-  present();
+  fit_mode();
+  redraw();
   return true;
-}
-
-void SdlBackend::tick(Machine& machine) {
-  if (!pacer_.check_due(machine)) return;
-  // Here rather than after every call: the host clock is looked at every millisecond.
-  end_if_stopped(machine);
-  pacer_.start(machine);
-  pace(machine);
-  if (pacer_.frame_due(machine)) {
-    handle_events(machine, 0);
-    show(machine);
-  }
-  pacer_.plan_next_check(machine);
 }
 
 // Waiting for host events up to the next frame also keeps machine time from running ahead.
@@ -277,10 +267,10 @@ void SdlBackend::pace(Machine& machine) {
   if (ahead > HostPacer::kMaxAheadNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
 }
 
-void SdlBackend::show(Machine& machine) {
-  const bool changed = picture_changed(machine);
-  if (changed || exposed_) present();
-  pacer_.frame_shown(machine);
+void SdlBackend::present(FrameWatch::Change change) {
+  if (change.mode) fit_mode();
+  if (change.picture && texture_ != nullptr) upload();
+  if (change.picture || exposed_) redraw();
 }
 
 void SdlBackend::handle_events(Machine& machine, int wait) {
@@ -294,7 +284,7 @@ void SdlBackend::handle_events(Machine& machine, int wait) {
 void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      machine.exit(0);
+      machine.exit(exits_.closed);
     case SDL_MOUSEMOTION:
       move_pointer(machine, event.motion.x, event.motion.y);
       break;
@@ -324,10 +314,8 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
 // The renderer has already mapped the event from window pixels to picture pixels; a pointer
 // beyond the picture (the black border of a fullscreen window) stands at its edge.
 void SdlBackend::move_pointer(Machine& machine, int x, int y) {
-  const int width = width_ > 0 ? width_ : kBlankWidth;
-  const int height = height_ > 0 ? height_ : kBlankHeight;
-  const int px = std::clamp(x, 0, width - 1);
-  const int py = std::clamp(y, 0, height - 1);
+  const int px = std::clamp(x, 0, watch_.shown_width() - 1);
+  const int py = std::clamp(y, 0, watch_.shown_height() - 1);
   machine.mouse().move_to(px * kUnitsPerPixel, py * kUnitsPerPixel);
   if (recorder_) recorder_->move(machine.now_ns(), px, py);
 }
@@ -363,60 +351,18 @@ void SdlBackend::set_zones(std::vector<ZoneOutline> zones) {
   if (options_.show_zones) exposed_ = true;
 }
 
-bool SdlBackend::picture_changed(Machine& machine) {
-  VesaCard& card = machine.card();
-  const bool new_mode = card.width() != width_ || card.height() != height_;
-  if (new_mode) fit_mode(card.width(), card.height());
-  if (texture_ == nullptr) return new_mode;
-
-  bool changed = new_mode;
-  if (machine.dac().version() != dac_version_) {
-    rebuild_colours(machine);
-    changed = true;
-  }
-  if (pixels_changed(machine)) changed = true;
-  if (changed) upload();
-  return changed;
-}
-
-// Display memory outside the window changes only through the video BIOS (a mode set clears it,
-// a bank switch writes the window back and moves it): while the program makes no such call and
-// the window stays put, comparing the window alone tells whether anything was drawn.
-bool SdlBackend::pixels_changed(Machine& machine) {
-  VesaCard& card = machine.card();
-  const uint64_t bios_calls = machine.counters().int10_calls;
-  const size_t base = size_t{card.window_position()} * card.granularity_kb() * 1024;
-  if (bios_calls == bios_calls_seen_ && base == window_base_seen_ && !window_differs(card, base)) {
-    return false;
-  }
-  bios_calls_seen_ = bios_calls;
-  window_base_seen_ = base;
-  const uint8_t* pixels = card.memory().data();
-  if (std::memcmp(shown_.data(), pixels, shown_.size()) == 0) return false;
-  std::memcpy(shown_.data(), pixels, shown_.size());
-  return true;
-}
-
-bool SdlBackend::window_differs(VesaCard& card, size_t base) const {
-  if (base >= shown_.size()) return false;
-  const size_t length = std::min<size_t>(VesaCard::kWindowBytes, shown_.size() - base);
-  return std::memcmp(card.window(), shown_.data() + base, length) != 0;
-}
-
 // A texture per mode, not per frame: creating one costs more than drawing a whole frame.
-void SdlBackend::fit_mode(int width, int height) {
-  width_ = width;
-  height_ = height;
-  shown_.assign(static_cast<size_t>(width) * height, 0);
-  bios_calls_seen_ = ~uint64_t{0};
+void SdlBackend::fit_mode() {
+  const int width = watch_.width();
+  const int height = watch_.height();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (width > 0) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
   }
-  const int shown_width = width > 0 ? width : kBlankWidth;
-  const int shown_height = height > 0 ? height : kBlankHeight;
+  const int shown_width = watch_.shown_width();
+  const int shown_height = watch_.shown_height();
   if (options_.fullscreen) {
     int output_width = 0;
     int output_height = 0;
@@ -434,8 +380,6 @@ void SdlBackend::fit_mode(int width, int height) {
   // The renderer scales by whole factors and maps pointer events back to picture pixels.
   SDL_RenderSetLogicalSize(renderer_, shown_width, shown_height);
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  // Forces the first upload, whatever the DAC held before.
-  dac_version_ = ~uint64_t{0};
 }
 
 // Once a run: the scale was asked for, and a user who has a larger screen elsewhere may want it.
@@ -450,30 +394,22 @@ void SdlBackend::tell_too_large(const SDL_Rect& screen, int width, int height, i
            (fits >= 1 ? "; scale " + std::to_string(fits) + " fits" : "; not even scale 1 fits"));
 }
 
-void SdlBackend::rebuild_colours(Machine& machine) {
-  const std::array<uint8_t, 768>& levels = machine.dac().levels();
-  for (size_t i = 0; i < 256; ++i) {
-    colours_[i] = 0xFF000000u | uint32_t{widen_level(levels[i * 3])} << 16 |
-                  uint32_t{widen_level(levels[i * 3 + 1])} << 8 |
-                  uint32_t{widen_level(levels[i * 3 + 2])};
-  }
-  dac_version_ = machine.dac().version();
-}
-
 void SdlBackend::upload() {
   void* target = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* source = shown_.data() + static_cast<size_t>(y) * width_;
+  const int width = watch_.width();
+  const std::array<uint32_t, 256>& colours = watch_.colours();
+  for (int y = 0; y < watch_.height(); ++y) {
+    const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(y) * width;
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
                                             static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < width_; ++x) row[x] = colours_[source[x]];
+    for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
   }
   SDL_UnlockTexture(texture_);
 }
 
-void SdlBackend::present() {
+void SdlBackend::redraw() {
   exposed_ = false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -496,8 +432,8 @@ void SdlBackend::draw_zones() {
     SDL_RenderDrawRect(renderer_, &inner);
     const std::string digits = std::to_string(z.number);
     SDL_Rect plate = number_plate(digits);
-    plate.x = std::clamp(z.x, 0, std::max(0, width_ - plate.w));
-    plate.y = std::clamp(z.y - plate.h, 0, std::max(0, height_ - plate.h));
+    plate.x = std::clamp(z.x, 0, std::max(0, watch_.width() - plate.w));
+    plate.y = std::clamp(z.y - plate.h, 0, std::max(0, watch_.height() - plate.h));
     draw_number(renderer_, digits, plate);
   }
 }

@@ -4,7 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "platform/display_timing.h"
 #include "platform/machine.h"
@@ -13,11 +13,8 @@ namespace platform {
 
 namespace {
 
-// What the canvas shows before a graphics mode is set, and in text mode: black at this size.
-constexpr int kBlankWidth = 640;
-constexpr int kBlankHeight = 480;
-
-constexpr int64_t kNsPerMs = 1'000'000;
+// ImageData holds red, green, blue, alpha bytes: little-endian, that is alpha in the top byte.
+constexpr FrameWatch::ColourLayout kRgbaBytes{0, 8, 16};
 
 // clang-format would break the JavaScript of the EM_JS blocks below.
 // clang-format off
@@ -111,24 +108,13 @@ int64_t host_now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6);
 
 }  // namespace
 
-WebBackend::WebBackend() : pacer_(host_now_ns) {
+WebBackend::WebBackend() : PacedBackend(host_now_ns, kRgbaBytes) {
   web_attach();
-  fit_mode(0, 0);
-}
-
-void WebBackend::tick(Machine& machine) {
-  if (!pacer_.check_due(machine)) return;
-  start_clock(machine);
-  pace(machine);
-  if (pacer_.frame_due(machine)) {
-    take_input(machine);
-    show(machine);
-  }
-  pacer_.plan_next_check(machine);
+  web_resize(watch_.shown_width(), watch_.shown_height());
 }
 
 void WebBackend::idle(Machine& machine) {
-  start_clock(machine);
+  start(machine);
   int event[3];
   if (web_peek_event(event) == 0) {
     const int wait = pacer_.wait_ms(pacer_.next_frame_ns());
@@ -143,12 +129,8 @@ void WebBackend::idle(Machine& machine) {
   pacer_.plan_next_check(machine);
 }
 
-void WebBackend::flush(Machine& machine) {
-  if (picture_changed(machine) && width_ > 0) draw();
-}
-
 // The page's last turn counts from the start.
-void WebBackend::start_clock(const Machine& machine) {
+void WebBackend::start(Machine& machine) {
   if (pacer_.started()) return;
   pacer_.start(machine);
   last_yield_ns_ = machine.now_ns();
@@ -180,57 +162,19 @@ void WebBackend::take_input(Machine& machine) {
   }
 }
 
-void WebBackend::show(Machine& machine) {
-  flush(machine);
-  pacer_.frame_shown(machine);
-}
-
-bool WebBackend::picture_changed(Machine& machine) {
-  VesaCard& card = machine.card();
-  bool changed = false;
-  if (card.width() != width_ || card.height() != height_) {
-    fit_mode(card.width(), card.height());
-    changed = true;
+void WebBackend::present(FrameWatch::Change change) {
+  if (change.mode) {
+    rgba_.assign(watch_.pixels().size(), 0);
+    web_resize(watch_.shown_width(), watch_.shown_height());
   }
-  if (width_ == 0) return changed;
-  if (machine.dac().version() != dac_version_) {
-    rebuild_colours(machine);
-    changed = true;
-  }
-  const uint8_t* pixels = card.memory().data();
-  if (std::memcmp(shown_.data(), pixels, shown_.size()) != 0) {
-    std::memcpy(shown_.data(), pixels, shown_.size());
-    changed = true;
-  }
-  return changed;
-}
-
-void WebBackend::fit_mode(int width, int height) {
-  width_ = width;
-  height_ = height;
-  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-  shown_.assign(size, 0);
-  rgba_.assign(size, 0);
-  web_resize(width > 0 ? width : kBlankWidth, height > 0 ? height : kBlankHeight);
-  // Forces the first draw, whatever the DAC held before.
-  dac_version_ = ~uint64_t{0};
-}
-
-// ImageData holds red, green, blue, alpha bytes: little-endian, that is alpha in the top byte.
-void WebBackend::rebuild_colours(Machine& machine) {
-  const std::array<uint8_t, 768>& levels = machine.dac().levels();
-  for (size_t i = 0; i < colours_.size(); ++i) {
-    colours_[i] = 0xFF000000u | uint32_t{widen_level(levels[i * 3 + 2])} << 16 |
-                  uint32_t{widen_level(levels[i * 3 + 1])} << 8 |
-                  uint32_t{widen_level(levels[i * 3])};
-  }
-  dac_version_ = machine.dac().version();
+  if (change.picture && watch_.width() > 0) draw();
 }
 
 void WebBackend::draw() {
-  std::transform(shown_.begin(), shown_.end(), rgba_.begin(),
-                 [this](uint8_t index) { return colours_[index]; });
-  web_put_image(rgba_.data(), width_, height_);
+  const std::array<uint32_t, 256>& colours = watch_.colours();
+  std::transform(watch_.pixels().begin(), watch_.pixels().end(), rgba_.begin(),
+                 [&colours](uint8_t index) { return colours[index]; });
+  web_put_image(rgba_.data(), watch_.width(), watch_.height());
 }
 
 }  // namespace platform

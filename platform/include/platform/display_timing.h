@@ -12,14 +12,19 @@
 
 namespace platform {
 
+class PortTable;
+
 class DisplayTiming {
  public:
+  static constexpr uint16_t kStatusPort = 0x3DA;
   static constexpr int64_t kFrameNs = 1'000'000'000 / 70;
   static constexpr int kLines = 525;
   static constexpr int kVisibleLines = 480;
   static constexpr int kRetraceFirstLine = 490;
   static constexpr int kRetraceLines = 2;
 
+  // Answers port 3DAh through `ports` from now on, at the machine time `now_ns` holds then.
+  void register_ports(PortTable& ports, const int64_t& now_ns) const;
   // The value port 3DAh reads at machine time `now_ns`.
   uint8_t status(int64_t now_ns) const;
   // Machine time at which the next frame starts (the first visible line after `now_ns`).

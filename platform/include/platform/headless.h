@@ -51,15 +51,15 @@ bool write_png(const std::string& path, const Frame& frame);
 // Why write_png just failed for `frame`, for a message.
 const char* why_png_not_written(const Frame& frame);
 
-// SIGTERM and SIGINT end a run with status 128 + the signal, as shells and supervisors expect.
-// The handler only notes the signal; the back ends end the program through Machine::exit at
-// their next tick or idle, after the snapshot being written, if any, has been finished or
-// dropped. SIGINT is caught even when it was ignored at start (a background job's), so that both
-// signals end every run alike.
-void catch_stop_signals();
+// SIGTERM and SIGINT end a run with status `status_base` + the signal (128 is what shells and
+// supervisors expect). The handler only notes the signal; the back ends end the program through
+// Machine::exit at their next tick or idle, after the snapshot being written, if any, has been
+// finished or dropped. SIGINT is caught even when it was ignored at start (a background job's),
+// so that both signals end every run alike.
+void catch_stop_signals(int status_base);
 // The stop signal caught, 0 when none.
 int stop_signal();
-// Ends the program with 128 + the stop signal when one was caught.
+// Ends the program with the status base + the stop signal when one was caught.
 void end_if_stopped(Machine& machine);
 
 }  // namespace platform

@@ -56,7 +56,6 @@ class HostPacer {
   // Milliseconds from now by the host clock until machine time `until_ns`, at most kIdleWaitMs:
   // rounded up, so that a frame due in under a millisecond does not turn a wait into a spin.
   int wait_ms(int64_t until_ns) const {
-    constexpr int64_t kNsPerMs = 1'000'000;
     const int64_t left = until_ns - host_ns();
     if (left <= 0) return 0;
     return static_cast<int>(std::min<int64_t>((left + kNsPerMs - 1) / kNsPerMs, kIdleWaitMs));

@@ -56,19 +56,23 @@ struct ScriptParse {
 // Reads a script; any bytes at all give either a script or an error naming the first bad line.
 ScriptParse parse_input_script(std::string_view text);
 
+// The program's exit statuses for the ways a script ends it.
+struct ScriptExits {
+  int ended;            // the script ended before the program did
+  int snapshot_failed;  // a snapshot could not be written
+};
+
 // The headless back end playing a script: its input goes through a HeadlessBackend, its
 // snapshots are written when machine time reaches them. A snapshot that cannot be written is
-// told on stderr and ends the program with kSnapshotFailedStatus: what the script was run for
-// is lost. Once every step has been played and the program has spent kGraceNs more waiting on
-// a still mouse, the script cannot be what the program waits for: it says so on stderr and ends
-// the program with kEndedStatus.
+// told on stderr and ends the program with `snapshot_failed`: what the script was run for is
+// lost. Once every step has been played and the program has spent kGraceNs more waiting on a
+// still mouse, the script cannot be what the program waits for: it says so on stderr and ends
+// the program with `ended`.
 class ScriptedBackend : public Backend {
  public:
   static constexpr int64_t kGraceNs = 5'000'000'000;
-  static constexpr int kEndedStatus = 3;
-  static constexpr int kSnapshotFailedStatus = 4;
 
-  ScriptedBackend(const InputScript& script, std::string snapshot_dir);
+  ScriptedBackend(const InputScript& script, std::string snapshot_dir, ScriptExits exits);
 
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
@@ -82,6 +86,7 @@ class ScriptedBackend : public Backend {
   size_t next_snapshot_ = 0;
   int64_t end_ns_;
   std::string snapshot_dir_;
+  ScriptExits exits_;
   int64_t waited_after_end_ns_ = 0;  // machine time spent in idle() since the last step
 };
 

@@ -18,10 +18,14 @@
 #include "platform/display_timing.h"
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
+#include "platform/port_table.h"
 #include "platform/vesa_card.h"
 #include "platform/vga_dac.h"
 
 namespace platform {
+
+// Machine time and the times of scripts and pacing, in the units they are written in.
+inline constexpr int64_t kNsPerMs = 1'000'000;
 
 struct MachineConfig {
   uint16_t granularity_kb = 64;         // window granularity that VBE 4F01h reports
@@ -34,14 +38,15 @@ struct MachineConfig {
 struct Counters {
   uint64_t int10_calls = 0;
   uint64_t int33_calls = 0;
-  uint64_t bank_switches = 0;                   // VBE 4F05h calls that set window A
-  std::array<uint64_t, 256> vbe_calls{};        // by AL, for AH = 4Fh
-  std::array<uint64_t, 256> mouse_calls{};      // by service number (AX below 100h)
-  std::array<uint64_t, 0x20> vga_port_reads{};  // ports 3C0h-3DFh, by port - 3C0h
-  std::array<uint64_t, 0x20> vga_port_writes{};
+  uint64_t bank_switches = 0;               // VBE 4F05h calls that set window A
+  std::array<uint64_t, 256> vbe_calls{};    // by AL, for AH = 4Fh
+  std::array<uint64_t, 256> mouse_calls{};  // by service number (AX below 100h)
+  // The ports of the port table, by port - PortTable::kFirst.
+  std::array<uint64_t, PortTable::kCount> vga_port_reads{};
+  std::array<uint64_t, PortTable::kCount> vga_port_writes{};
 
-  uint64_t port_reads(uint16_t port) const { return vga_port_reads.at(port - 0x3C0u); }
-  uint64_t port_writes(uint16_t port) const { return vga_port_writes.at(port - 0x3C0u); }
+  uint64_t port_reads(uint16_t port) const { return vga_port_reads.at(port - PortTable::kFirst); }
+  uint64_t port_writes(uint16_t port) const { return vga_port_writes.at(port - PortTable::kFirst); }
 };
 
 struct TraceEvent {
@@ -110,6 +115,7 @@ class Machine {
   void note_mouse_poll(const REGS& answer);
 
   MachineConfig config_;
+  PortTable ports_;
   VesaCard card_;
   VgaDac dac_;
   DisplayTiming timing_;

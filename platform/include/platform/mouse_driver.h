@@ -1,9 +1,9 @@
 // A mouse driver answering the services of software interrupt 33h from host input.
 //
 // Positions are the driver's virtual coordinates, clamped to the ranges set with services 7
-// and 8. The host side reports absolute positions in those units (a back end maps its pointer,
-// say pixel x 8) or relative motion in mickeys. The driver's own cursor is never drawn: in the
-// VESA modes a real driver does not draw one either.
+// and 8. The host side reports absolute positions in those units (a back end maps its pointer's
+// picture pixel to kUnitsPerPixel units) or relative motion in mickeys. The driver's own cursor is
+// never drawn: in the VESA modes a real driver does not draw one either.
 //
 // Buttons are latched: a host delivers its events in batches, so a quick click can arrive as a
 // press and a release together, between two queries of the program. Every press is reported
@@ -19,6 +19,10 @@
 #include "platform/dos.h"
 
 namespace platform {
+
+// Driver units per picture pixel: the ranges a program sets span 8 units a pixel of its mode
+// (0-5119 for 640 pixels), so host pointers, scripts and recordings map pixels this way.
+inline constexpr int kUnitsPerPixel = 8;
 
 class MouseDriver {
  public:

@@ -7,16 +7,17 @@
 // on the old hardware, and a slow host never makes the program's waits longer than real time.
 //
 // Frames: at every display frame (70 a second, machine time) the window is redrawn, but only
-// when the picture or the DAC changed since the last one shown. Host events are read then too.
+// when the frame watch says the picture or the DAC changed since the last one shown. Host
+// events are read then too.
 //
 // Idle: while the program polls a still mouse, the back end waits for a host event or the next
 // frame instead of spinning, then moves machine time on to the host clock. One wake-up a frame
 // is the floor: waking every 10 ms instead costs the host about twice as much.
 //
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
-// times 8, goes to the mouse driver, and its buttons as they are. Closing the window ends the
-// program with status 0; SIGTERM and SIGINT, once caught (catch_stop_signals in headless.h),
-// end it with 128 + the signal within a frame.
+// times kUnitsPerPixel, goes to the mouse driver, and its buttons as they are. Closing the
+// window ends the program with the program's status for it (SdlExits); SIGTERM and SIGINT,
+// once caught (catch_stop_signals in headless.h), end it within a frame.
 //
 // For the people who draw the pictures: the zones the program reports can be outlined and
 // numbered over the frame (drawn by the back end on the window only, never into display
@@ -27,21 +28,19 @@
 // only when the user names them in SDL_VIDEODRIVER; otherwise open() fails, and the program
 // runs as on a PC without a display instead of unseen until killed.
 //
-// The back end itself ends the program, with status 1 and one line "PROGRAM: why" on stderr,
-// when the connection to the X server is lost or the window is destroyed from outside (xdotool
-// windowclose). A scale asked for that makes the window larger than the screen is kept, and
-// told once.
+// The back end itself ends the program, with the program's status for it and one line
+// "PROGRAM: why" on stderr, when the connection to the X server is lost or the window is
+// destroyed from outside (xdotool windowclose). A scale asked for that makes the window larger than
+// the screen is kept, and told once.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/host_pacer.h"
+#include "platform/paced_backend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -50,8 +49,6 @@ struct SDL_Rect;
 union SDL_Event;
 
 namespace platform {
-
-class VesaCard;
 
 struct SdlOptions {
   // The program's name: each message the back end prints starts with "PROGRAM: ", and F12
@@ -64,15 +61,21 @@ struct SdlOptions {
   std::string screenshot_dir = ".";  // where F12 saves PROGRAM-NNN.png
 };
 
+// The program's exit statuses for the ways the window ends it.
+struct SdlExits {
+  int closed;  // the user closed the window
+  int lost;    // the display went away, or the window was destroyed from outside
+};
+
 // Writes what the user does as an input script (platform/input_script.h): pointer moves in
 // picture pixels, buttons, and a snapshot step for each screenshot, with the machine time
 // between them as waits. Each step is flushed as it is written, so the script is complete up
 // to the last step whichever way the program ends.
 class ScriptRecorder {
  public:
-  // nullptr, with the reason in `error`, when `path` cannot be written. `program` names the
-  // program that plays the script back, in the script's first line.
-  static std::unique_ptr<ScriptRecorder> open(const std::string& path, const std::string& program,
+  // nullptr, with the reason in `error`, when `path` cannot be written. `heading` goes in the
+  // script's first line, as a comment: what made it and how to play it back, say.
+  static std::unique_ptr<ScriptRecorder> open(const std::string& path, const std::string& heading,
                                               std::string& error);
   ~ScriptRecorder();
   ScriptRecorder(const ScriptRecorder&) = delete;
@@ -93,18 +96,15 @@ class ScriptRecorder {
   int y_ = -1;
 };
 
-class SdlBackend : public Backend {
+class SdlBackend : public PacedBackend {
  public:
-  // Driver units per picture pixel.
-  static constexpr int kUnitsPerPixel = 8;
-
   // Opens the window; nullptr, with the reason in `error`, when there is no display.
-  static std::unique_ptr<SdlBackend> open(const SdlOptions& options, std::string& error);
+  static std::unique_ptr<SdlBackend> open(const SdlOptions& options, SdlExits exits,
+                                          std::string& error);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  void tick(Machine& machine) override;
   void idle(Machine& machine) override;
 
   // A zone of the screen shown, in picture pixels, with the number the program gives it.
@@ -123,11 +123,12 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer() const { return renderer_; }
 
  private:
-  explicit SdlBackend(const SdlOptions& options);
+  SdlBackend(const SdlOptions& options, SdlExits exits);
   bool create(std::string& error);
 
-  void pace(Machine& machine);
-  void show(Machine& machine);  // the frame that is due, drawn when something changed
+  void pace(Machine& machine) override;
+  void take_input(Machine& machine) override { handle_events(machine, 0); }
+  void present(FrameWatch::Change change) override;
 
   void handle_events(Machine& machine, int wait);  // wait: at most this many ms, 0 none
   void handle(Machine& machine, const SDL_Event& event);
@@ -135,17 +136,14 @@ class SdlBackend : public Backend {
   void set_buttons(Machine& machine, uint8_t buttons);
   void save_screenshot(Machine& machine);
 
-  bool picture_changed(Machine& machine);
-  bool pixels_changed(Machine& machine);
-  bool window_differs(VesaCard& card, size_t base) const;
-  void fit_mode(int width, int height);
+  void fit_mode();  // to the watch's mode
   void tell_too_large(const SDL_Rect& screen, int width, int height, int fits);
-  void rebuild_colours(Machine& machine);
   void upload();
-  void present();
+  void redraw();
   void draw_zones();
 
   SdlOptions options_;
+  SdlExits exits_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -153,16 +151,7 @@ class SdlBackend : public Backend {
   int scale_ = 1;
   bool told_too_large_ = false;
 
-  HostPacer pacer_;
-
-  int width_ = -1;  // of the picture shown: 0 in text mode, -1 before the first
-  int height_ = -1;
-  std::vector<uint8_t> shown_;               // the pixels shown
-  uint64_t bios_calls_seen_ = ~uint64_t{0};  // interrupt-10h calls when shown_ was last compared
-  size_t window_base_seen_ = 0;              // and where the window was then
-  uint64_t dac_version_ = ~uint64_t{0};
-  std::array<uint32_t, 256> colours_{};  // ARGB of each palette index
-  bool exposed_ = false;                 // the window lost its contents and must be drawn again
+  bool exposed_ = false;  // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
   std::vector<ZoneOutline> zones_;
   std::unique_ptr<ScriptRecorder> recorder_;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/dos.h"
@@ -21,6 +22,14 @@ namespace platform {
 class VesaCard {
  public:
   static constexpr uint32_t kWindowBytes = 0x10000;
+
+  struct ModeInfo {
+    uint16_t number;
+    uint16_t width;
+    uint16_t height;
+  };
+  // The VESA modes the card knows; each is on offer when one page of it fits in its memory.
+  static std::span<const ModeInfo> vesa_modes();
 
   VesaCard(uint32_t memory_bytes, uint16_t granularity_kb);
   VesaCard(const VesaCard&) = delete;
@@ -43,17 +52,17 @@ class VesaCard {
   int height() const { return height_; }
   uint16_t window_position() const { return position_; }  // in granularity units
   uint16_t granularity_kb() const { return granularity_kb_; }
+  // Where the window starts in display memory, in bytes.
+  uint32_t window_base() const;
+  // Changes whenever display memory may have changed other than through the window: a mode
+  // set, the window moved. What the program writes through the window changes nothing here.
+  uint64_t version() const { return version_; }
 
   // Changes the units of window positions; the window goes to position 0.
   void set_granularity(uint16_t kb);
   void refuse_mode(uint16_t mode);
 
  private:
-  struct ModeInfo {
-    uint16_t number;
-    uint16_t width;
-    uint16_t height;
-  };
   const ModeInfo* find_vesa_mode(uint16_t number) const;
 
   void bios_set_mode(REGS& regs);
@@ -64,7 +73,6 @@ class VesaCard {
   void vbe_window(REGS& regs);
   void enter_mode(uint16_t mode, int width, int height, bool clear);
   void move_window(uint16_t position);
-  uint32_t window_base() const;
   void flush_window();
   void load_window();
 
@@ -78,6 +86,7 @@ class VesaCard {
   int width_ = 0;
   int height_ = 0;
   uint16_t position_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class PortTable;
+
 // A 6-bit DAC level as an 8-bit colour component, the way every picture of the machine shows
 // it: the high bits repeat in the low ones, so 63 becomes 255 and 0 stays 0.
 constexpr uint8_t widen_level(uint8_t level) {
@@ -23,6 +25,14 @@ constexpr uint8_t widen_level(uint8_t level) {
 
 class VgaDac {
  public:
+  static constexpr uint16_t kPelMaskPort = 0x3C6;
+  static constexpr uint16_t kReadIndexPort = 0x3C7;
+  static constexpr uint16_t kWriteIndexPort = 0x3C8;
+  static constexpr uint16_t kDataPort = 0x3C9;
+
+  // Answers its ports through `ports` from now on.
+  void register_ports(PortTable& ports);
+
   uint8_t read(uint16_t port);
   void write(uint16_t port, uint8_t value);
 
