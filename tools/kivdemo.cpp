@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kivlib/kivlib.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
+#include "platform/png_snapshot.h"
 
 namespace {
 

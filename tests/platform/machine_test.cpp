@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/png_snapshot.h"
 #include "support/interrupts.h"
 #include "support/machine_fixture.h"
 

@@ -17,6 +17,7 @@
 
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "platform/png_snapshot.h"
 
 namespace platform {
 

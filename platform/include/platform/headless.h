@@ -1,5 +1,6 @@
-// The headless back end: no window, a virtual clock, input played from a queue of timed
-// events, and frames written as PNG on request. The same events always give the same frames.
+// The headless back end, the machine's default: no window, a virtual clock, input played from a
+// queue of timed events. The same events always give the same frames. Also the stop signals,
+// which every back end honours.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include "platform/backend.h"
 
 namespace platform {
-
-struct Frame;
 
 struct InputEvent {
   enum class Kind : uint8_t { MoveTo, MoveBy, Buttons };
@@ -42,14 +41,6 @@ class HeadlessBackend : public Backend {
   std::deque<InputEvent> queue_;
   int64_t last_ns_ = 0;
 };
-
-// Writes `frame` through its DAC as an 8-bit RGB PNG. The old file at `path` is replaced only
-// by a whole new one: false, with the old file as it was and nothing left beside it, when the
-// file cannot be written, the frame is empty or has fewer pixels than its size, or a stop
-// signal comes before the picture is complete.
-bool write_png(const std::string& path, const Frame& frame);
-// Why write_png just failed for `frame`, for a message.
-const char* why_png_not_written(const Frame& frame);
 
 // SIGTERM and SIGINT end a run with status `status_base` + the signal (128 is what shells and
 // supervisors expect). The handler only notes the signal; the back ends end the program through

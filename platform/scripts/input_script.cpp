@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/machine.h"
+#include "platform/png_snapshot.h"
 
 namespace platform {
 

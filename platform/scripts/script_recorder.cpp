@@ -1,8 +1,10 @@
-// The input script recorder of the window back end; no SDL here.
+// The recorder of the window's input as a script; no SDL here.
+#include "platform/script_recorder.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sdl_backend.h"
+#include "platform/machine.h"
 
 namespace platform {
 

@@ -1,4 +1,6 @@
 // PNG snapshots of a frame, through the DAC's 6-bit levels widened to 8 bits.
+#include "platform/png_snapshot.h"
+
 #include <png.h>
 
 #include <cerrno>
