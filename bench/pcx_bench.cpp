@@ -1,12 +1,16 @@
-// Reading the benchmark pictures into a 640x480 memory screen and into the banked VESA screen,
-// and writing them back out. The pictures are photo.pcx (mostly literal pixels) and menu.pcx
-// (large flat areas) of $KIVLIB_BENCH_DATA, else bench/data. The label shows the FNV-1a-64 of
-// the pixels read, to tell at a glance that both screens got the same picture.
+// Reading the benchmark pictures, from their files and from their bytes in memory, into a
+// 640x480 memory screen and into the banked VESA screen, and writing them back out. The
+// pictures are photo.pcx (mostly literal pixels) and menu.pcx (large flat areas) of
+// $KIVLIB_BENCH_DATA, else bench/data. The label shows the FNV-1a-64 of the pixels read, to
+// tell at a glance that both screens got the same picture.
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "bench_inputs.h"
 #include "bench_surface.h"
@@ -43,6 +47,33 @@ BENCHMARK_CAPTURE(BM_LoadPcx, photo/memory, "photo.pcx", Kind::Memory);
 BENCHMARK_CAPTURE(BM_LoadPcx, photo/vesa, "photo.pcx", Kind::Vesa);
 BENCHMARK_CAPTURE(BM_LoadPcx, menu/memory, "menu.pcx", Kind::Memory);
 BENCHMARK_CAPTURE(BM_LoadPcx, menu/vesa, "menu.pcx", Kind::Vesa);
+// clang-format on
+
+// The whole of the file at `path`; empty when it cannot be read.
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same load from the file's bytes held in memory: the decoding without the file system.
+void BM_LoadPcxMemory(benchmark::State& state, const char* picture, Kind kind) {
+  bench::Surface surface(kind);
+  if (!LoadChecked(state, picture, surface)) return;
+  const std::vector<uint8_t> file = ReadWhole(bench::Picture(picture));
+  if (kivlib::LoadPcxMemory(file.data(), file.size(), surface.screen(), 0, 0) != -1) {
+    state.SkipWithError("cannot read the picture from memory");
+    return;
+  }
+  for (auto _ : state) {
+    kivlib::LoadPcxMemory(file.data(), file.size(), surface.screen(), 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+// clang-format off
+BENCHMARK_CAPTURE(BM_LoadPcxMemory, photo/memory, "photo.pcx", Kind::Memory);
+BENCHMARK_CAPTURE(BM_LoadPcxMemory, photo/vesa, "photo.pcx", Kind::Vesa);
+BENCHMARK_CAPTURE(BM_LoadPcxMemory, menu/memory, "menu.pcx", Kind::Memory);
+BENCHMARK_CAPTURE(BM_LoadPcxMemory, menu/vesa, "menu.pcx", Kind::Vesa);
 // clang-format on
 
 void BM_SavePcx(benchmark::State& state, const char* picture) {

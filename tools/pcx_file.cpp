@@ -10,8 +10,6 @@ namespace tools {
 
 namespace {
 
-constexpr size_t kHeader = kivlib::detail::kPcxHeaderSize;
-
 std::string window_problem(const kivlib::PcxHeader& head) {
   if (head.X1 >= head.X && head.Y1 >= head.Y && head.Width <= kMaxPcxSide &&
       head.Heigth <= kMaxPcxSide) {
@@ -29,17 +27,13 @@ std::string not_pcx_reason(const uint8_t* bytes, size_t size) {
       std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
     return "not a PCX file but a PNG file: convert it with kivpcx from-png";
   }
-  if (size > 0 && bytes[0] != 0x0A) return "not a PCX file (it does not begin with the byte 0x0A)";
-  if (size < kHeader) return "shorter than a PCX header (" + std::to_string(size) + " bytes)";
+  if (size > 0 && bytes[0] != kivlib::kPcxId) {
+    return "not a PCX file (it does not begin with the byte 0x0A)";
+  }
+  if (size < kivlib::kPcxHeaderSize) {
+    return "shorter than a PCX header (" + std::to_string(size) + " bytes)";
+  }
   return "";
-}
-
-kivlib::PcxHeader pcx_header(const std::vector<uint8_t>& bytes) {
-  kivlib::PcxHeader head;
-  kivlib::detail::DecodePcxHeader(bytes.data(), head);
-  head.Width = static_cast<uint16_t>(head.X1 - head.X + 1);
-  head.Heigth = static_cast<uint16_t>(head.Y1 - head.Y + 1);
-  return head;
 }
 
 bool OwnedScreen::create(uint16_t width, uint16_t height) {
@@ -54,14 +48,15 @@ bool read_pcx_file(const std::string& path, std::vector<uint8_t>& bytes, std::st
 bool decode_pcx(const std::vector<uint8_t>& bytes, OwnedScreen& screen, std::string& error) {
   error = not_pcx_reason(bytes.data(), bytes.size());
   if (!error.empty()) return false;
-  const kivlib::PcxHeader head = pcx_header(bytes);
+  kivlib::PcxHeader head;
+  kivlib::GetPcxHeaderMemory(bytes.data(), bytes.size(), head);
   error = window_problem(head);
   if (!error.empty()) return false;
   if (!screen.create(head.Width, head.Heigth)) {
     error = "out of memory";
     return false;
   }
-  if (kivlib::detail::LoadPcxBytes(bytes.data(), bytes.size(), screen.get(), 0, 0) == 0) {
+  if (kivlib::LoadPcxMemory(bytes.data(), bytes.size(), screen.get(), 0, 0) == 0) {
     error = "damaged: the pixel data or the palette ends early";
     return false;
   }

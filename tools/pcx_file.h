@@ -35,10 +35,6 @@ class OwnedScreen {
 // with a PCX header.
 std::string not_pcx_reason(const uint8_t* bytes, size_t size);
 
-// The header of a file for which not_pcx_reason is empty, as GetPcxHeader gives it: with
-// Width and Heigth worked out from the window.
-kivlib::PcxHeader pcx_header(const std::vector<uint8_t>& bytes);
-
 // Files above this size cannot be menu pictures (a 640x480 one is at most about 600 KB) and
 // are not read.
 inline constexpr uint64_t kMaxPcxFileBytes = 64u << 20;

@@ -12,11 +12,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kRunFlags = 0xC0;
-constexpr uint8_t kMarker = 0x0C;
-constexpr uint64_t kHeader = kivlib::detail::kPcxHeaderSize;
-constexpr uint64_t kPalette = kivlib::detail::kPcxPaletteSize;
-
 // Where the pixel data ends when read the way the menu's reader reads it (rows of exactly
 // Width pixels, a run never carried into the next row), and how many runs pass a row's end.
 struct RasterWalk {
@@ -26,14 +21,14 @@ struct RasterWalk {
 
 RasterWalk walk_raster(const Bytes& bytes, uint16_t width, uint16_t height) {
   RasterWalk walk;
-  uint64_t at = kHeader;
+  uint64_t at = kivlib::kPcxHeaderSize;
   uint32_t x = 0;
   uint32_t y = 0;
   while (y < height && at < bytes.size()) {
     uint32_t count = 1;
-    if (bytes[at] >= kRunFlags) {
+    if (bytes[at] >= kivlib::kPcxRunFlags) {
       if (at + 1 >= bytes.size()) break;
-      count = bytes[at] & 0x3Fu;
+      count = bytes[at] & kivlib::kPcxRunCount;
       ++at;
     }
     ++at;
@@ -59,22 +54,22 @@ std::string window_text(const kivlib::PcxHeader& h) {
 
 void check_header(PcxReport& r) {
   const kivlib::PcxHeader& h = r.header;
-  if (h.Encoding != 1) {
+  if (h.Encoding != kivlib::kPcxEncoding) {
     warn(r, "encoding",
          "encoding " + std::to_string(h.Encoding) + ": the reader always decodes run-length data",
          true);
   }
-  if (h.BitsPerPixel != 8) {
+  if (h.BitsPerPixel != kivlib::kPcxBitsPerPixel) {
     warn(r, "bits", std::to_string(h.BitsPerPixel) + " bits per pixel: the reader takes 8", true);
   }
-  if (h.NPlanos != 1) {
+  if (h.NPlanos != kivlib::kPcxPlanes) {
     warn(r, "planes",
          std::to_string(h.NPlanos) +
              " planes: the reader takes one, so the planes of a row become "
              "pixels of the following rows",
          true);
   }
-  if (h.Version != 5) {
+  if (h.Version != kivlib::kPcxVersion) {
     warn(r, "version",
          "version " + std::to_string(h.Version) +
              ": 256-colour palettes came with version 5, so other programs may "
@@ -91,7 +86,7 @@ void check_header(PcxReport& r) {
 
 void check_data(PcxReport& r, const Bytes& bytes) {
   const kivlib::PcxHeader& h = r.header;
-  if (h.NPlanos == 1 && h.BytesPerLine != h.Width) {
+  if (h.NPlanos == kivlib::kPcxPlanes && h.BytesPerLine != h.Width) {
     warn(r, "padded-rows",
          "BytesPerLine " + std::to_string(h.BytesPerLine) + " but width " +
              std::to_string(h.Width) +
@@ -103,7 +98,8 @@ void check_data(PcxReport& r, const Bytes& bytes) {
   r.data_end = walk.end;
   if (walk.end == 0) {
     warn(r, "truncated", "the pixel data ends before the last row: the reader refuses it", true);
-  } else if (r.file_size < kPalette || walk.end > r.file_size - kPalette) {
+  } else if (r.file_size < kivlib::kPcxPaletteSize ||
+             walk.end > r.file_size - kivlib::kPcxPaletteSize) {
     warn(r, "truncated", "the pixel data runs into the last 768 bytes: the palette is missing",
          true);
   }
@@ -114,7 +110,8 @@ void check_data(PcxReport& r, const Bytes& bytes) {
              " the end of a row: the reader drops the surplus",
          true);
   }
-  r.marker = r.file_size >= kPalette + 1 && bytes[r.file_size - kPalette - 1] == kMarker;
+  r.marker = r.file_size >= kivlib::kPcxPaletteSize + 1 &&
+             bytes[r.file_size - kivlib::kPcxPaletteSize - 1] == kivlib::kPcxPaletteMarker;
   if (!r.marker && walk.end != 0) {
     warn(r, "no-marker",
          "no 0x0C before the last 768 bytes: they may not be a palette, but "
@@ -129,7 +126,7 @@ bool loads(const Bytes& bytes) {
   if (kivlib::NewScreen(dot, 1, 1) != 1) return false;
   kivlib::RGBrec palette[256];
   std::memcpy(palette, kivlib::RGB256, sizeof palette);
-  const bool ok = kivlib::detail::LoadPcxBytes(bytes.data(), bytes.size(), dot, 0, 0) != 0;
+  const bool ok = kivlib::LoadPcxMemory(bytes.data(), bytes.size(), dot, 0, 0) != 0;
   std::memcpy(kivlib::RGB256, palette, sizeof palette);
   kivlib::ClearScreen(dot);
   return ok;
@@ -211,10 +208,10 @@ PcxReport report_pcx_bytes(const Bytes& bytes) {
   r.file_size = bytes.size();
   r.error = not_pcx_reason(bytes.data(), bytes.size());
   if (!r.error.empty()) return r;
-  r.header = pcx_header(bytes);
+  kivlib::GetPcxHeaderMemory(bytes.data(), bytes.size(), r.header);
   const kivlib::PcxHeader& h = r.header;
   check_header(r);
-  if (!kivlib::detail::PcxWindowOk(h)) {
+  if (!kivlib::PcxWindowOk(h)) {
     warn(r, "window",
          "the picture window " + window_text(h) + " ends before it starts: the reader refuses it",
          true);

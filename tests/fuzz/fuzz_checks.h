@@ -201,10 +201,10 @@ inline std::string palette_fault(int16_t result, const uint8_t* data, size_t siz
   if (result != -1 && result != 0) return "LoadPcx answered " + std::to_string(result);
   Bytes expected = before;
   if (result == -1) {
-    if (size < kivlib::detail::kPcxHeaderSize + kivlib::detail::kPcxPaletteSize) {
+    if (size < kivlib::kPcxHeaderSize + kivlib::kPcxPaletteSize) {
       return "a file too short for a palette loaded";
     }
-    expected.assign(data + size - kivlib::detail::kPcxPaletteSize, data + size);
+    expected.assign(data + size - kivlib::kPcxPaletteSize, data + size);
     for (uint8_t& level : expected) level = static_cast<uint8_t>(level >> 2);
   }
   return palette_bytes() == expected ? "" : "RGB256 is not what the file or the failure gives";
@@ -214,10 +214,10 @@ inline std::string palette_fault(int16_t result, const uint8_t* data, size_t siz
 inline std::string header_fault(const MemoryFile& file, const uint8_t* data, size_t size) {
   kivlib::PcxHeader got;
   const int16_t result = kivlib::GetPcxHeader(file.path(), got);
-  if (size < kivlib::detail::kPcxHeaderSize) return result == 0 ? "" : "a short header was read";
+  if (size < kivlib::kPcxHeaderSize) return result == 0 ? "" : "a short header was read";
   if (result != -1) return "a whole header was not read";
   kivlib::PcxHeader stored;
-  kivlib::detail::DecodePcxHeader(data, stored);
+  kivlib::GetPcxHeaderMemory(data, size, stored);
   stored.Width = static_cast<uint16_t>(stored.X1 - stored.X + 1);
   stored.Heigth = static_cast<uint16_t>(stored.Y1 - stored.Y + 1);
   return std::memcmp(&got, &stored, sizeof got) == 0 ? "" : "the header differs from its bytes";
@@ -226,9 +226,9 @@ inline std::string header_fault(const MemoryFile& file, const uint8_t* data, siz
 // Whether a row of the picture can land twice on one column: its pixels, and a run of up to 63
 // from its last one, span more than the 65,536 columns that 16-bit positions tell apart.
 inline bool rows_overlap_themselves(const uint8_t* data, size_t size) {
-  if (size < kivlib::detail::kPcxHeaderSize) return false;
+  if (size < kivlib::kPcxHeaderSize) return false;
   kivlib::PcxHeader head;
-  kivlib::detail::DecodePcxHeader(data, head);
+  kivlib::GetPcxHeaderMemory(data, size, head);
   const uint32_t width = static_cast<uint16_t>(head.X1 - head.X + 1);
   return width + 62 > 0x10000;
 }
@@ -250,7 +250,7 @@ inline std::string copied_rows_fault(const uint8_t* data, size_t size, const kiv
     s.ClipX1 = like.ClipX1;
     s.ClipY1 = like.ClipY1;
     kivlib::SetWriteMode(twin == &put ? kivlib::G_PUT : kivlib::G_XOR);
-    kivlib::detail::LoadPcxBytes(data, size, s, px, py);
+    kivlib::LoadPcxMemory(data, size, s, px, py);
   }
   kivlib::SetWriteMode(kivlib::G_PUT);
   if (pixels_of(put.screen) != pixels_of(by_pixel.screen)) {
@@ -292,7 +292,7 @@ inline std::string CheckPcxMemory(const uint8_t* input, size_t input_size) {
     const int16_t from_name = kivlib::LoadPcx(file.path(), a, px, py);
     const Bytes palette_by_name = palette_bytes();
     set_marked_palette();
-    const int16_t from_bytes = kivlib::detail::LoadPcxBytes(data, size, b, px, py);
+    const int16_t from_bytes = kivlib::LoadPcxMemory(data, size, b, px, py);
     kivlib::SetWriteMode(kivlib::G_PUT);
     if (kivlib::GetOut() != &bystander()) return "the output screen was not put back";
     if (from_name != from_bytes) return "by name and from bytes answer differently";
@@ -325,7 +325,7 @@ inline std::string CheckPcxVesa(const uint8_t* input, size_t input_size) {
     kivlib::SetWriteMode(mode);
     set_marked_palette();
     const Bytes palette = palette_bytes();
-    const int16_t result = kivlib::detail::LoadPcxBytes(tail.data(), tail.size(), vesa, px, py);
+    const int16_t result = kivlib::LoadPcxMemory(tail.data(), tail.size(), vesa, px, py);
     kivlib::SetWriteMode(kivlib::G_PUT);
     std::string fault = changed_off_clip(vesa, before, pixels_of(vesa, after));
     kivlib::ResetClip(vesa);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "detail/pcx_header.h"
+#include "detail/pcx_raster.h"
 #include "fixtures/pcx/pcx_files.h"
 #include "support/machine_fixture.h"
 #include "support/screen_pixels.h"
@@ -124,6 +126,37 @@ TEST_F(PcxTest, GetPcxHeaderFailsWithoutAWholeHeader) {
     SCOPED_TRACE(name);
     PcxHeader h;
     EXPECT_EQ(GetPcxHeader(dir.file(name).c_str(), h), 0);
+  }
+}
+
+// The header read from memory is the one read from a file of the same bytes, and a short one
+// fails the same way, leaving the record as it was.
+TEST_F(PcxTest, GetPcxHeaderMemoryAnswersAsGetPcxHeader) {
+  const Bytes whole = pcx_file(10, 3, 5, 1, {1}, test_palette(), 99);
+  const Bytes files[] = {
+      pcx_file(0, 0, 639, 479, {1}, test_palette(), 640),
+      whole,
+      cut(whole, 128),
+      cut(whole, 127),
+      {},
+  };
+  TempDir dir;
+  const auto path = dir.file("h.pcx");
+  for (const Bytes& file : files) {
+    SCOPED_TRACE(file.size());
+    write_file(path, file);
+    PcxHeader before;
+    before.ID = 0x77;
+    before.Width = 0x5A5A;
+    PcxHeader by_name = before;
+    PcxHeader from_memory = before;
+    const int16_t answer = GetPcxHeader(path.c_str(), by_name);
+    EXPECT_EQ(answer, file.size() >= 128 ? -1 : 0);
+    EXPECT_EQ(GetPcxHeaderMemory(file.data(), file.size(), from_memory), answer);
+    EXPECT_EQ(std::memcmp(&by_name, &from_memory, sizeof by_name), 0);
+    if (answer == 0) {
+      EXPECT_EQ(std::memcmp(&from_memory, &before, sizeof before), 0);
+    }
   }
 }
 
@@ -539,7 +572,7 @@ TEST_F(PcxTest, CopiedRowsLeaveWhatPixelByPixelDrawingLeaves) {
       s.ClipX = c.CX;  // SetClip keeps an empty rectangle empty but may move its edges
       s.ClipX1 = c.CX1;
       SetWriteMode(i == 0 ? G_PUT : G_XOR);
-      answers[i] = detail::LoadPcxBytes(file.data(), file.size(), s, c.PX, c.PY);
+      answers[i] = LoadPcxMemory(file.data(), file.size(), s, c.PX, c.PY);
       left[i] = rows_of(s);
     }
     SetWriteMode(G_PUT);
@@ -562,7 +595,7 @@ TEST_F(PcxTest, CopiedRowsMakeTheBankSwitchesOfPixelByPixelDrawing) {
     m->trace().clear();
     m->set_tracing(true);
     SetWriteMode(i == 0 ? G_PUT : G_XOR);
-    ASSERT_EQ(detail::LoadPcxBytes(file.data(), file.size(), vesa, -30, -10), -1);
+    ASSERT_EQ(LoadPcxMemory(file.data(), file.size(), vesa, -30, -10), -1);
     m->set_tracing(false);
     memory[i] = m->card().memory();
     switches[i] = bank_switches();
@@ -598,7 +631,7 @@ TEST_F(PcxTest, ARunCountEndingAReadBlockTakesItsColourFromTheNext) {
   expect_count_at_block_end(s);
 
   Screen& t = memory_screen(100, 101);
-  ASSERT_EQ(detail::LoadPcxBytes(file.data(), file.size(), t, 0, 0), -1);
+  ASSERT_EQ(LoadPcxMemory(file.data(), file.size(), t, 0, 0), -1);
   expect_count_at_block_end(t);
 }
 
@@ -654,9 +687,9 @@ void expect_loads_as(const TempDir& dir, const Bytes& file, int16_t answer, bool
     set_rgb256(before);
     fill(s, 0xAA);
     SetOut(out);
-    EXPECT_EQ(by_name ? LoadPcx(path.c_str(), s, 0, 0)
-                      : detail::LoadPcxBytes(file.data(), file.size(), s, 0, 0),
-              answer);
+    EXPECT_EQ(
+        by_name ? LoadPcx(path.c_str(), s, 0, 0) : LoadPcxMemory(file.data(), file.size(), s, 0, 0),
+        answer);
     EXPECT_EQ(rgb256(), after);
     EXPECT_EQ(GetOut(), &out);
     if (draws_nothing) {
@@ -752,7 +785,7 @@ TEST_F(PcxTest, APictureCutInsideItsPaletteFailsAndKeepsThePalette) {
   const Palette8 before = levels_6bit();
   for (size_t cut_at = whole.size() - 769; cut_at < whole.size() - 1; ++cut_at) {
     set_rgb256(before);
-    ASSERT_EQ(detail::LoadPcxBytes(whole.data(), cut_at, s, 0, 0), 0) << "cut at " << cut_at;
+    ASSERT_EQ(LoadPcxMemory(whole.data(), cut_at, s, 0, 0), 0) << "cut at " << cut_at;
     ASSERT_EQ(rgb256(), before) << "cut at " << cut_at;
   }
   // By name too, and the whole file still loads.
@@ -760,7 +793,7 @@ TEST_F(PcxTest, APictureCutInsideItsPaletteFailsAndKeepsThePalette) {
   write_file(dir.file("cut.pcx"), cut(whole, whole.size() - 100));
   EXPECT_EQ(LoadPcx(dir.file("cut.pcx").c_str(), s, 0, 0), 0);
   EXPECT_EQ(rgb256(), before);
-  EXPECT_EQ(detail::LoadPcxBytes(whole.data(), whole.size(), s, 0, 0), -1);
+  EXPECT_EQ(LoadPcxMemory(whole.data(), whole.size(), s, 0, 0), -1);
   EXPECT_EQ(rgb256(), six_bit(std::span(whole).last(768)));
 }
 
@@ -867,7 +900,7 @@ TEST_F(PcxTest, RowsPastTheScreenAndHolesGiveTheSameAnswer) {
         Screen& s = memory_screen(64, 32);
         set_rgb256(before);
         EXPECT_EQ(by_name ? LoadPcx(path.c_str(), s, 0, 0)
-                          : detail::LoadPcxBytes(file.data(), file.size(), s, 0, 0),
+                          : LoadPcxMemory(file.data(), file.size(), s, 0, 0),
                   answer);
         EXPECT_EQ(rgb256(), after);
         EXPECT_EQ(rows_of(s), Bytes(64 * 32, 1));
