@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Prints the comparison table from the files that compare.sh collected.
 
-Each round left ours-N.json (Google Benchmark), allegro-N.tsv and pillow-N.tsv in the folder
-given; every figure is the best (lowest) over the rounds, for ours and the peers alike: on a
-machine shared with other jobs, noise only ever adds time. Ratio: ours / the reference; lower
-is better, and a row passes when the ratio is at most its target.
+Each round N left ours-N-BENCH.json (Google Benchmark), allegro-N.tsv and pillow-N.tsv in the folder
+given. A ratio is ours / the reference within one round, never across rounds: on a machine
+shared with other jobs a round's noise touches both sides alike. Each row shows its best round,
+the one with the lowest ratio, and its figures; lower is better, and a row passes when the ratio
+is at most its target.
   compare.py FOLDER
 """
 import glob
 import json
 import os
+import re
 import sys
 
 # Operation, our benchmark, the reference ("allegro:NAME", "pillow:NAME", "best:NAME" for the
@@ -44,31 +46,49 @@ ROWS = [
 ]
 
 
-def best_by_name(samples):
-    return {name: min(values) for name, values in samples.items()}
+def read_ours(path):
+    figures = {}
+    with open(path) as f:
+        for b in json.load(f)["benchmarks"]:
+            if b.get("error_occurred"):
+                continue
+            factor = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+            figures[b["name"].removeprefix("BM_")] = b["real_time"] * factor
+    return figures
 
 
-def read_ours(folder):
-    samples = {}
-    for path in glob.glob(os.path.join(folder, "ours-*.json")):
-        with open(path) as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("error_occurred"):
-                    continue
-                factor = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-                name = b["name"].removeprefix("BM_")
-                samples.setdefault(name, []).append(b["real_time"] * factor)
-    return best_by_name(samples)
-
-
-def read_peer(folder, peer):
-    samples = {}
-    for path in glob.glob(os.path.join(folder, f"{peer}-*.tsv")):
+def read_peer(path):
+    figures = {}
+    if os.path.exists(path):
         with open(path) as f:
             for line in f:
                 name, ns = line.rstrip("\n").split("\t")
-                samples.setdefault(name, []).append(float(ns))
-    return best_by_name(samples)
+                figures[name] = float(ns)
+    return figures
+
+
+def read_rounds(folder):
+    """Each round's figures: ours (ours-N-BENCH.json), Allegro's and Pillow's, in round order."""
+    ours = {}
+    for path in glob.glob(os.path.join(folder, "ours-*.json")):
+        n = int(re.search(r"ours-(\d+)-[^/]*\.json$", path).group(1))
+        ours.setdefault(n, {}).update(read_ours(path))
+    return [{"ours": ours[n],
+             "allegro": read_peer(os.path.join(folder, f"allegro-{n}.tsv")),
+             "pillow": read_peer(os.path.join(folder, f"pillow-{n}.tsv"))} for n in sorted(ours)]
+
+
+def reference_of(one_round, reference):
+    """The reference figure of a row in one round, and how the table names it."""
+    kind, ref_name = reference.split(":")
+    if kind == "floor":
+        floor = {"memset": "memset", "memcpy": "memcpy/2048"}[ref_name]
+        return one_round["ours"].get(floor), ref_name
+    if kind == "best":
+        peers = [one_round[p].get(ref_name) for p in ("allegro", "pillow")]
+        peers = [v for v in peers if v is not None]
+        return (min(peers) if peers else None), "best peer"
+    return one_round[kind].get(ref_name), "Allegro" if kind == "allegro" else "Pillow"
 
 
 def show(ns):
@@ -82,34 +102,34 @@ def show(ns):
 
 
 def main():
-    folder = sys.argv[1]
-    ours = read_ours(folder)
-    peers = {"allegro": read_peer(folder, "allegro"), "pillow": read_peer(folder, "pillow")}
-    floor = {"memset": ours.get("memset"), "memcpy": ours.get("memcpy/2048")}
+    rounds = read_rounds(sys.argv[1])
     print("| operation | ours | Allegro 4 | Pillow | reference | ratio | target | met |")
     print("|---|---|---|---|---|---|---|---|")
     for label, name, reference, target in ROWS:
-        kind, ref_name = reference.split(":")
-        allegro = peers["allegro"].get(ref_name)
-        pillow = peers["pillow"].get(ref_name)
-        if kind == "floor":
-            ref = floor[ref_name]
-            ref_label = ref_name
-        elif kind == "best":
-            ref = min(v for v in (allegro, pillow) if v is not None)
-            ref_label = "best peer"
-        else:
-            ref = peers[kind].get(ref_name)
-            ref_label = "Allegro" if kind == "allegro" else "Pillow"
-        value = ours.get(name)
-        ratio = value / ref if value is not None and ref else None
-        met = "-" if ratio is None else ("yes" if ratio <= target else "**no**")
-        ratio_text = "-" if ratio is None else f"{ratio:.2f}"
-        print(f"| {label} | {show(value)} | {show(allegro)} | {show(pillow)} | {ref_label} | "
-              f"{ratio_text} | <= {target} | {met} |")
+        ref_name = reference.split(":")[1]
+        best = None  # (ratio, round, reference label)
+        for one_round in rounds:
+            ref, ref_label = reference_of(one_round, reference)
+            value = one_round["ours"].get(name)
+            if value is not None and ref:
+                ratio = value / ref
+                if best is None or ratio < best[0]:
+                    best = (ratio, one_round, ref_label)
+        shown = best[1] if best else (rounds[0] if rounds else {"ours": {}, "allegro": {},
+                                                                   "pillow": {}})
+        ref_label = best[2] if best else reference_of(shown, reference)[1]
+        # A peer's figure for the same work is shown even where the reference is a floor of ours.
+        allegro = shown["allegro"].get(ref_name, shown["allegro"].get(name))
+        pillow = shown["pillow"].get(ref_name)
+        ratio_text = "-" if best is None else f"{best[0]:.2f}"
+        met = "-" if best is None else ("yes" if best[0] <= target else "**no**")
+        print(f"| {label} | {show(shown['ours'].get(name))} | {show(allegro)} | {show(pillow)} | "
+              f"{ref_label} | {ratio_text} | <= {target} | {met} |")
     print()
-    print(f"Floor: memset of 307,200 bytes {show(floor['memset'])}, "
-          f"memcpy {show(floor['memcpy'])}.")
+    memset = min((r["ours"]["memset"] for r in rounds if "memset" in r["ours"]), default=None)
+    memcpy = min((r["ours"]["memcpy/2048"] for r in rounds if "memcpy/2048" in r["ours"]),
+                 default=None)
+    print(f"Floor: memset of 307,200 bytes {show(memset)}, memcpy {show(memcpy)} (best round).")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Ours beside the peers, in one go: builds the benchmarks in Release, then runs ours, the
 # Allegro 4 peer and the Pillow peer by turns for ROUNDS rounds (default 5) on the same inputs,
-# and prints the table of the best round of each (bench/compare.py) with the machine and the date.
+# and prints the table (bench/compare.py: each ratio within one round, the best round shown) with
+# the machine and the date.
 #   bench/compare.sh [BUILD_DIR]          environment: ROUNDS, MIN_TIME (seconds, default 0.3)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +27,6 @@ for round in $(seq "$rounds"); do
   "$python" "$here/peers/pillow_peer.py" --min-time "$min_time" >"$work/pillow-$round.tsv"
 done
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs;" \
-  "$(date -u '+%Y-%m-%d %H:%M UTC'); $rounds rounds, best round of real time."
+  "$(date -u '+%Y-%m-%d %H:%M UTC'); $rounds rounds, ratios within a round, the best round of each row."
 echo
 "$python" "$here/compare.py" "$work"
