@@ -42,8 +42,7 @@ bool InClip(const Screen& s, int32_t X, int32_t Y) {
 // at 32767 cannot wrap; every pixel read is inside the clip rectangle and so fits 16 bits.
 //
 // On a screen with a row table a pixel is read through the row pointer, which is all GetByte
-// does there, eight at a time; on the banked screen every read goes through GetByte, since it
-// may switch banks.
+// does there, eight at a time.
 class MemoryRow {
  public:
   MemoryRow(const Screen& s, int32_t Y) : row_(s.Lines[Y]) {}
@@ -98,27 +97,59 @@ class MemoryRow {
   const uint8_t* row_;
 };
 
+// On the banked screen a row is read through the window: inside the bank that is selected, the
+// window's bytes are the row's, read as many at a time as the bank holds; a pixel in another
+// bank selects it first, just where reading pixel by pixel with GetByte would, so the fill makes
+// the same bank switches in the same order.
 class BankedRow {
  public:
-  BankedRow(const Screen&, int32_t Y) : y_(static_cast<int16_t>(Y)) {}
+  BankedRow(const Screen&, int32_t Y) : row_(VesaOffset(0, static_cast<int16_t>(Y))) {}
 
   int32_t FindSame(int32_t x, int32_t end, uint8_t col) const {
-    while (x < end && Pixel(x) != col) ++x;
-    return x;
+    while (x < end) {
+      const int32_t n = std::min(end - x, ToBankEnd(x));
+      const uint8_t* p = Window(x);
+      if (const void* at = std::memchr(p, col, static_cast<size_t>(n))) {
+        return x + static_cast<int32_t>(static_cast<const uint8_t*>(at) - p);
+      }
+      x += n;
+    }
+    return end;
   }
   int32_t FindOther(int32_t x, int32_t end, uint8_t col) const {
-    while (x < end && Pixel(x) == col) ++x;
-    return x;
+    while (x < end) {
+      const int32_t n = std::min(end - x, ToBankEnd(x));
+      const uint8_t* p = Window(x);
+      for (int32_t i = 0; i < n; ++i) {
+        if (p[i] != col) return x + i;
+      }
+      x += n;
+    }
+    return end;
   }
   int32_t StartOf(int32_t x, int32_t begin, uint8_t col) const {
-    while (x - 1 >= begin && Pixel(x - 1) == col) --x;
-    return x;
+    while (x > begin) {
+      // Pixels x - n .. x - 1 lie in the bank of pixel x - 1.
+      const int32_t n = std::min(x - begin, FromBankStart(x - 1) + 1);
+      const uint8_t* last = Window(x - 1);
+      for (int32_t i = 0; i < n; ++i) {
+        if (last[-i] != col) return x - i;
+      }
+      x -= n;
+    }
+    return begin;
   }
 
  private:
-  uint8_t Pixel(int32_t x) const { return GetByte(static_cast<int16_t>(x), y_); }
+  static constexpr int32_t kBankBytes = 0x10000;
 
-  int16_t y_;
+  // Pixel x's byte in the window, its bank selected (SelectBank, as GetByte does).
+  const uint8_t* Window(int32_t x) const { return VesaByte(row_ + x); }
+  // Pixels from x to the end of its bank, x's own included; and from the bank's start to x.
+  int32_t ToBankEnd(int32_t x) const { return kBankBytes - ((row_ + x) & (kBankBytes - 1)); }
+  int32_t FromBankStart(int32_t x) const { return (row_ + x) & (kBankBytes - 1); }
+
+  int32_t row_;  // the linear offset of the row's column 0
 };
 
 // The first column of each stretch of Col within [x, end) of row Y, next to a run of row
