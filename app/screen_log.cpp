@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kivlib/kivlib.h"
+#include "platform/safe_file.h"
 
 namespace app {
 
@@ -43,17 +44,22 @@ std::string screen_name(int screen) {
   return s.kind == ScreenKind::kTextPage ? id + "-text" : id;
 }
 
-// Why LoadPcx could not show the file, which it answers only with a yes or a no.
+// Why LoadPcx could not show the file, which it answers only with a yes or a no. The file is
+// opened as LoadPcx opens it (regular files only, never waiting: a FIFO would block here) and
+// its header judged by the library's own reader and constants.
 std::string why_not_shown(const char* name) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return std::strerror(errno);
-  const int first = std::fgetc(file);
+  std::FILE* file = platform::open_regular_file(name);
+  if (file == nullptr) return errno == EINVAL ? "not a regular file" : std::strerror(errno);
+  uint8_t bytes[kivlib::kPcxHeaderSize];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  constexpr int kPcxSignature = 0x0A;
   kivlib::PcxHeader head;
-  if (first != kPcxSignature) return "not a PCX file";
-  if (kivlib::GetPcxHeader(name, head) == 0) return "damaged (shorter than a PCX header)";
-  if (head.BitsPerPixel != 8 || head.NPlanos != 1) return "not an 8-bit PCX picture";
+  if (got == 0 || bytes[0] != kivlib::kPcxId) return "not a PCX file";
+  if (kivlib::GetPcxHeaderMemory(bytes, got, head) == 0)
+    return "damaged (shorter than a PCX header)";
+  if (head.BitsPerPixel != kivlib::kPcxBitsPerPixel || head.NPlanos != kivlib::kPcxPlanes) {
+    return "not an 8-bit PCX picture";
+  }
   return "damaged (cut short, or a picture window that ends before it starts)";
 }
 
@@ -75,9 +81,11 @@ void LogPicture(int screen) {
 }
 
 void LogPictureFailed(const char* name) {
+  const bool first_time = g_failed_pictures.insert(name).second;
+  if (g_log == nullptr && !first_time) return;  // told already: no need to look at the file again
   const std::string why = why_not_shown(name);
   if (g_log != nullptr) std::fprintf(g_log, "picture %s not shown: %s\n", name, why.c_str());
-  if (g_failed_pictures.insert(name).second) {
+  if (first_time) {
     std::fprintf(stderr, "kivmenu: cannot show the picture %s: %s\n", full_path(name).c_str(),
                  why.c_str());
   }

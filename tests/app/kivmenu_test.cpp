@@ -337,16 +337,15 @@ TEST(Kivmenu, ScriptThatEndsFirstStopsTheMenu) {
 }
 
 // "No display" is DISPLAY and WAYLAND_DISPLAY unset and nothing else: SDL's drivers that show
-// nothing must not stand in for a display. Drivers the user names are tried as named.
+// nothing must not stand in for a display. (A driver the user names is tried as named:
+// SdlBackendOpen.TakesADriverThatShowsNothingWhenNamed.)
 TEST(Kivmenu, NoDisplayPrintsTheStartUpMessage) {
-  for (const char* named : {"", "SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER=x11,wayland"}) {
-    const std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + named;
-    const Result out = run("--scale 1", env, true);
-    EXPECT_EQ(out.status, 1) << named;
-    EXPECT_EQ(out.out, "No se ha podido inicializar") << named;
-    const Result err = run("--scale 1", env);
-    EXPECT_NE(err.out.find("kivmenu: no display ("), std::string::npos) << named << err.out;
-  }
+  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY";
+  const Result out = run("--scale 1", env, true);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.out, "No se ha podido inicializar");
+  const Result err = run("--scale 1", env);
+  EXPECT_NE(err.out.find("kivmenu: no display ("), std::string::npos) << err.out;
 }
 
 // Both options are taken; the one that wins says so, before the window is even tried.
@@ -371,6 +370,7 @@ TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
     const char* what;
     std::string bytes;  // of mu.pcx; empty: no such file
     const char* why;
+    bool fifo = false;  // mu.pcx a FIFO that nothing writes to
   } cases[] = {
       {"missing", "", "No such file or directory"},
       {"a PNG renamed", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(900, '\0'),
@@ -380,6 +380,7 @@ TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
       {"a 1-bit picture", one_bit, "not an 8-bit PCX picture"},
       {"cut short", good.substr(0, 5000),
        "damaged (cut short, or a picture window that ends before it starts)"},
+      {"a FIFO", "", "not a regular file", true},
   };
   const std::string script =
       write_script("visit.txt",
@@ -388,6 +389,9 @@ TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
   for (const Case& c : cases) {
     const std::string dir = fresh_dir("kivmenu_bad_pictures");
     if (!c.bytes.empty()) std::ofstream(dir + "/mu.pcx", std::ios::binary) << c.bytes;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((dir + "/mu.pcx").c_str(), 0600), 0);
+    }
     const Result r = run("--headless --trace --script " + script + " --pictures " + dir);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.out;
     const std::string mu_failed = std::string("picture mu.pcx not shown: ") + c.why + "\n";
