@@ -65,6 +65,7 @@ void Machine::exit(int status) {
 }
 
 void Machine::spend(int64_t cost_ns) {
+  ++calls_;
   now_ns_ += cost_ns;
   backend_->tick(*this);
 }
@@ -98,18 +99,26 @@ void Machine::int33(REGS& regs, uint16_t es) {
   if (regs.x.ax < counters_.mouse_calls.size()) ++counters_.mouse_calls[regs.x.ax];
   const uint16_t service = regs.x.ax;
   if (mouse_.installed()) mouse_.service(regs, now_ns_);
+  const bool rest = service == 3 && note_mouse_poll(regs);
   spend(kInt33Ns);
-  if (service == 3) note_mouse_poll(regs);
+  if (rest) backend_->idle(*this);
 }
 
-// A program waiting for the mouse polls service 3 in a loop; when the answer has not changed
-// the back end may let the host rest instead of spinning. Not while a quick click is still
-// reported down: the program must see it in every query of its pass, and the click ends with
-// machine time, not with a host event.
-void Machine::note_mouse_poll(const REGS& answer) {
+// A program waiting for the mouse polls service 3 in a loop; once the answer has stayed the
+// same for a few polls the back end may let the host rest instead of spinning. Not while a quick
+// click is still reported down: the program must see it in every query of its pass, and the
+// click ends with machine time, not with a host event.
+bool Machine::note_mouse_poll(const REGS& answer) {
   const std::array<uint16_t, 3> now{answer.x.bx, answer.x.cx, answer.x.dx};
-  if (now == last_poll_ && !mouse_.release_pending()) backend_->idle(*this);
-  last_poll_ = now;
+  if (now != last_poll_) {
+    last_poll_ = now;
+    same_polls_ = 0;
+    mouse_changed_ns_ = now_ns_;
+    return false;
+  }
+  ++repeated_polls_;
+  if (same_polls_ < kSettledPolls) ++same_polls_;
+  return same_polls_ == kSettledPolls && !mouse_.release_pending();
 }
 
 uint8_t Machine::in(uint16_t port) {

@@ -11,15 +11,34 @@ void PacedBackend::tick(Machine& machine) {
   end_if_stopped(machine);
   start(machine);
   pace(machine);
-  if (pacer_.frame_due(machine)) {
+  if (pacer_.frame_due(machine) && !machine.answering_mouse()) {
     take_input(machine);
     show(machine);
   }
   pacer_.plan_next_check(machine);
 }
 
+// The frame due is shown before the wait, not after: what arrives in it is for the program to
+// answer, and its answer is shown as soon as it polls a still mouse again. The wait is for input
+// alone when a frame shown since the last wait had nothing new and the program has only polled
+// the same answer since that wait: then nothing but input can change what is shown.
+void PacedBackend::idle(Machine& machine) {
+  start(machine);
+  if (pacer_.frame_due(machine)) show(machine);
+  const bool still = shown_since_wait_ && shown_unchanged_ && machine.activity() == idle_activity_;
+  wait_for_input(machine, still ? kUntilInput : pacer_.wait_ms(pacer_.next_frame_ns()));
+  end_if_stopped(machine);
+  machine.advance_to(pacer_.host_ns());
+  idle_activity_ = machine.activity();
+  shown_since_wait_ = false;
+  pacer_.plan_next_check(machine);
+}
+
 void PacedBackend::present_now(Machine& machine) {
-  present(watch_.look(machine.card(), machine.dac()));
+  const FrameWatch::Change change = watch_.look(machine.card(), machine.dac());
+  present(change);
+  shown_unchanged_ = !change.picture;
+  shown_since_wait_ = true;
 }
 
 void PacedBackend::show(Machine& machine) {

@@ -2,6 +2,7 @@
 // GestionaRaton returns.
 #include "app/cursor.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/startup.h"
@@ -14,6 +15,10 @@ class CursorTest : public kivtest::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    if (std::unique_ptr<platform::HeadlessBackend> own = backend()) {
+      m = &platform::install_machine(std::make_unique<platform::Machine>(config(), std::move(own)));
+      m->catch_exits();
+    }
     ASSERT_EQ(app::IniciaSistema(), -1);
     // A cursor image: a filled 15x19 block of colour 9 with a transparent (0) column at x=5.
     kivlib::Box(100, 100, 114, 118, 9);
@@ -29,6 +34,9 @@ class CursorTest : public kivtest::MachineTest {
     app::BackMouse = nullptr;
     MachineTest::TearDown();
   }
+
+  // Override to run on a headless back end of the test's own.
+  virtual std::unique_ptr<platform::HeadlessBackend> backend() { return nullptr; }
 
   std::vector<uint8_t> screen() {
     const auto& memory = m->card().memory();
@@ -87,6 +95,63 @@ TEST_F(CursorTest, MotionWithinAPixelDoesNotWakeIt) {
   EXPECT_GE(m->now_ns(), start + 100'000'000);
   EXPECT_EQ(app::Mx, 101);
   EXPECT_EQ(app::My, 100);
+}
+
+// Counts the times the machine lets the host rest (where a window shows the frame due and
+// waits) with the cursor not on the screen at (Mx, My).
+class CursorWatch : public platform::HeadlessBackend {
+ public:
+  int rests = 0;
+  int away = 0;
+  void idle(platform::Machine& machine) override {
+    ++rests;
+    if (!drawn(machine)) ++away;
+    HeadlessBackend::idle(machine);
+  }
+
+ private:
+  // The image's opaque pixels (all but column 5, colour 9) at (Mx, My).
+  static bool drawn(platform::Machine& machine) {
+    const std::vector<uint8_t>& memory = machine.card().memory();
+    for (int y = 0; y < 19; ++y) {
+      for (int x = 0; x < 15; ++x) {
+        const int sx = app::Mx + x;
+        const int sy = app::My + y;
+        if (x == 5 || sx >= 640 || sy >= 480) continue;
+        if (memory[static_cast<size_t>(sy) * 640 + sx] != 9) return false;
+      }
+    }
+    return true;
+  }
+};
+
+class CursorRestTest : public CursorTest {
+ protected:
+  std::unique_ptr<platform::HeadlessBackend> backend() override {
+    auto own = std::make_unique<CursorWatch>();
+    watch = own.get();
+    return own;
+  }
+  CursorWatch* watch = nullptr;
+};
+
+// Whichever of GestionaRaton's queries first sees the mouse moved (x, y or the buttons), the
+// cursor is drawn again before the host may rest: a frame shown then never lacks it. Moves come
+// at times that fall on every query of a pass.
+TEST_F(CursorRestTest, TheHostRestsOnlyWithTheCursorDrawn) {
+  m->mouse().move_to(800, 800);
+  app::ShowM();
+  const int64_t start = m->now_ns();
+  constexpr int kMoves = 200;
+  for (int i = 1; i <= kMoves; ++i) {
+    const int x = 100 + (i % 2) * 200;  // rows far from the background's colour 9
+    input().schedule(
+        {start + i * 3'007'000, platform::InputEvent::Kind::MoveTo, x * 8, 1600 + i * 8});
+  }
+  for (int i = 0; i < kMoves && input().input_pending(); ++i) app::GestionaRaton();
+  EXPECT_FALSE(input().input_pending());
+  EXPECT_GT(watch->rests, kMoves / 2);
+  EXPECT_EQ(watch->away, 0) << "of " << watch->rests << " rests";
 }
 
 }  // namespace

@@ -156,14 +156,19 @@ TEST_F(MachineCallsTest, EventsOutOfOrderComeAtTheTimeOfTheLastOne) {
   EXPECT_EQ(m->mouse().x(), 20);
 }
 
-// Polling a still mouse gets the same answer twice: from then on each poll moves machine time
-// on to the next event (at most one idle step), instead of the program spinning through it.
+// Polling a still mouse: once the same answer has come back kSettledPolls times in a row, each
+// poll moves machine time on to the next event (at most one idle step), instead of the program
+// spinning through it. The polls before that cost their own time only: a program redrawing its
+// cursor asks for the new place right after the answer that moved it.
 TEST_F(MachineCallsTest, IdlePollingSkipsToTheNextEvent) {
   constexpr int64_t kAt = 3'000'000;  // within one idle step
   schedule_buttons(kAt, 0x01);
   EXPECT_EQ(call(0x33, 3).x.bx, 0);
-  EXPECT_LT(m->now_ns(), kAt);
-  EXPECT_EQ(call(0x33, 3).x.bx, 0);  // the same answer: the back end skips ahead
+  for (int i = 1; i < platform::Machine::kSettledPolls; ++i) {
+    EXPECT_EQ(call(0x33, 3).x.bx, 0);
+    EXPECT_LT(m->now_ns(), kAt) << "skipped at repeat " << i;
+  }
+  EXPECT_EQ(call(0x33, 3).x.bx, 0);  // settled: the back end skips ahead
   EXPECT_GE(m->now_ns(), kAt);
   EXPECT_LT(m->now_ns(), kAt + platform::HeadlessBackend::kIdleStepNs);
   EXPECT_EQ(call(0x33, 3).x.bx, 1);
@@ -195,7 +200,7 @@ TEST_F(MachineCallsTest, PollingDoesNotSkipWhileAQuickClickIsReported) {
   // Every poll in between cost its own machine time and no more.
   EXPECT_GE(polls, platform::MouseDriver::kShortestPressNs / 20'000 - 1);
   const int64_t ended = m->now_ns();
-  call(0x33, 3);
+  for (int i = 0; i < platform::Machine::kSettledPolls; ++i) call(0x33, 3);
   EXPECT_GE(m->now_ns() - ended, platform::HeadlessBackend::kIdleStepNs);
 }
 

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,11 +125,28 @@ int request_refused(Display* display, XErrorEvent* event) {
 
 // Ends the program at once if the display goes away or the window is destroyed under it; only
 // the X11 video driver needs it.
+#ifdef KIVLIB_HAVE_XLIB
+bool x11_window_info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+}
+#endif
+
+// The connection to the X server that shows `window`, to wait on; -1 under other drivers.
+int x11_connection(SDL_Window* window) {
+#ifdef KIVLIB_HAVE_XLIB
+  SDL_SysWMinfo info;
+  if (x11_window_info(window, info)) return ConnectionNumber(info.info.x11.display);
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
 void end_when_the_window_is_lost(SDL_Window* window, const std::string& program, int status) {
 #ifdef KIVLIB_HAVE_XLIB
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (!x11_window_info(window, info)) return;
   g_x_watch = {program, status, info.info.x11.window};
   XSetIOErrorHandler(display_lost);
   XSetErrorHandler(request_refused);
@@ -247,20 +266,30 @@ bool SdlBackend::create(std::string& error) {
     return false;
   }
   end_when_the_window_is_lost(window_, options_.program, exits_.lost);
+  connection_ = x11_connection(window_);
   SDL_ShowCursor(SDL_DISABLE);
   fit_mode();
   redraw();
   return true;
 }
 
-// Waiting for host events up to the next frame also keeps machine time from running ahead.
-void SdlBackend::idle(Machine& machine) {
-  pacer_.start(machine);
-  handle_events(machine, pacer_.wait_ms(pacer_.next_frame_ns()));
-  end_if_stopped(machine);
-  machine.advance_to(pacer_.host_ns());
-  if (pacer_.frame_due(machine)) show(machine);
-  pacer_.plan_next_check(machine);
+// Waiting for input alone: SDL's own wait outlasts a stop signal, so under X the back end waits
+// on the server's connection itself, and a caught signal ends that wait (no SA_RESTART). Each
+// wait is bounded all the same: a signal that comes just before it is seen within kStillWaitMs.
+void SdlBackend::wait_for_input(Machine& machine, int ms) {
+  if (ms != kUntilInput) {
+    handle_events(machine, ms);
+    return;
+  }
+  while (!handle_events(machine, 0) && stop_signal() == 0) {
+    if (connection_ < 0) {
+      if (handle_events(machine, kStillWaitMs)) return;
+      continue;
+    }
+    // SDL has read all the server sent (its queue came back empty): what comes next is new.
+    pollfd connection{connection_, POLLIN, 0};
+    poll(&connection, 1, kStillWaitMs);
+  }
 }
 
 void SdlBackend::pace(Machine& machine) {
@@ -274,12 +303,17 @@ void SdlBackend::present(FrameWatch::Change change) {
   if (change.picture || exposed_) redraw();
 }
 
-void SdlBackend::handle_events(Machine& machine, int wait) {
+bool SdlBackend::handle_events(Machine& machine, int wait) {
   SDL_Event event;
-  if (wait > 0 ? SDL_WaitEventTimeout(&event, wait) == 0 : SDL_PollEvent(&event) == 0) return;
+  if (wait > 0 ? SDL_WaitEventTimeout(&event, wait) == 0 : SDL_PollEvent(&event) == 0) {
+    return false;
+  }
+  // What came is the machine's at the host time it came, not at the start of the wait.
+  machine.advance_to(pacer_.host_ns());
   do {
     handle(machine, event);
   } while (SDL_PollEvent(&event) != 0);
+  return true;
 }
 
 void SdlBackend::handle(Machine& machine, const SDL_Event& event) {

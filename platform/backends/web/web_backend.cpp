@@ -67,12 +67,12 @@ EM_JS(void, web_take_event, (), {
   state.buttons = state.queue.shift().buttons;
 });
 
-// Returns on the next pointer event, or after `ms`. A program that exits before it waits
-// again unwinds as ExitStatus, which is its end and no error of the page.
+// Returns on the next pointer event, or after `ms` (never when it is negative). A program that
+// exits before it waits again unwinds as ExitStatus, which is its end and no error of the page.
 EM_JS(void, web_wait_input, (int ms), {
   const state = Module.web;
   Asyncify.handleSleep((wakeUp) => {
-    const timer = setTimeout(() => state.wake(), ms);
+    const timer = ms >= 0 ? setTimeout(() => state.wake(), ms) : null;
     state.wake = () => {
       clearTimeout(timer);
       state.wake = null;
@@ -113,20 +113,14 @@ WebBackend::WebBackend() : PacedBackend(host_now_ns, kRgbaBytes) {
   web_resize(watch_.shown_width(), watch_.shown_height());
 }
 
-void WebBackend::idle(Machine& machine) {
-  start(machine);
+void WebBackend::wait_for_input(Machine& machine, int ms) {
   int event[3];
-  if (web_peek_event(event) == 0) {
-    const int wait = pacer_.wait_ms(pacer_.next_frame_ns());
-    if (wait > 0) {
-      web_wait_input(wait);
-      last_yield_ns_ = pacer_.host_ns();
-    }
+  if (web_peek_event(event) == 0 && ms != 0) {
+    web_wait_input(ms);
+    last_yield_ns_ = pacer_.host_ns();
+    machine.advance_to(last_yield_ns_);
   }
-  machine.advance_to(pacer_.host_ns());
   take_input(machine);
-  if (pacer_.frame_due(machine)) show(machine);
-  pacer_.plan_next_check(machine);
 }
 
 // The page's last turn counts from the start.

@@ -1,8 +1,8 @@
 // What a back end does for the machine: feed it host input and take its picture.
 //
 // Call order: the machine calls tick() after every platform call (cheap: a back end checks
-// the clock and returns), and idle() when the program polls the mouse and gets the same answer
-// as on its previous poll. Neither is called re-entrantly.
+// the clock and returns), and idle() when the program polls the mouse and has got the same answer
+// Machine::kSettledPolls times in a row. Neither is called re-entrantly.
 #pragma once
 
 namespace platform {

@@ -96,6 +96,24 @@ class Machine {
   Backend& backend() { return *backend_; }
   const MachineConfig& config() const { return config_; }
 
+  // Mouse polls with the same answer in a row before the back end may let the host rest. A
+  // program redrawing its cursor asks again right after the answer that moved it (x, then y, of
+  // the new place): resting there would leave the cursor off the screen for a frame.
+  static constexpr int kSettledPolls = 4;
+  // How long after a changed mouse answer a due frame may wait for the program to finish
+  // redrawing what the mouse moved.
+  static constexpr int64_t kRedrawGraceNs = 2 * kNsPerMs;
+
+  // Whether the program is still answering a changed mouse: from the answer until it has polled
+  // kSettledPolls unchanged answers, or kRedrawGraceNs has passed. A frame taken then could show
+  // its cursor taken away and not yet drawn back.
+  bool answering_mouse() const {
+    return same_polls_ < kSettledPolls && now_ns_ - mouse_changed_ns_ < kRedrawGraceNs;
+  }
+  // Moves on with every platform call except a mouse poll that got the previous answer again:
+  // while it stands still, the program can have changed nothing but by host input.
+  uint64_t activity() const { return calls_ - repeated_polls_; }
+
   int64_t now_ns() const { return now_ns_; }
   // Moves machine time on (never back); back ends call this to skip idle time.
   void advance_to(int64_t ns);
@@ -112,7 +130,8 @@ class Machine {
   void record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
               uint16_t es = 0);
   void count_int10(const REGS& regs);
-  void note_mouse_poll(const REGS& answer);
+  // Takes a service 3 answer; true when the back end may let the host rest.
+  bool note_mouse_poll(const REGS& answer);
 
   MachineConfig config_;
   PortTable ports_;
@@ -127,6 +146,10 @@ class Machine {
   bool tracing_ = false;
   std::vector<TraceEvent> trace_;
   std::array<uint16_t, 3> last_poll_{0xFFFF, 0xFFFF, 0xFFFF};
+  int same_polls_ = 0;  // unchanged answers since the last change
+  int64_t mouse_changed_ns_ = -kRedrawGraceNs;
+  uint64_t calls_ = 0;
+  uint64_t repeated_polls_ = 0;
 };
 
 // The machine the calls of dos.h land on; a headless one is made on first use.

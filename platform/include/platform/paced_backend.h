@@ -1,7 +1,13 @@
 // What the back ends that show the machine as it runs (the window, the browser page) share:
 // machine time paced to a host clock (HostPacer), and at every display frame host input taken
 // and the frame presented, when the frame watch says it changed. A back end of this kind says
-// how it paces, takes input and presents; the order of those is kept here.
+// how it paces, waits for and takes input, and presents; the order of those is kept here.
+//
+// A due frame waits while the program answers a changed mouse (Machine::answering_mouse), so
+// that no frame shows its cursor taken away and not yet drawn back. On a still mouse the back
+// end first shows the frame that is due, then waits for input until the next frame; once a frame
+// has shown nothing new and the program has done nothing between two waits but poll the same
+// answer, nothing can change until the host sends input, and it waits for that alone.
 #pragma once
 
 #include "platform/backend.h"
@@ -12,9 +18,14 @@ namespace platform {
 
 class PacedBackend : public Backend {
  public:
+  // The wait for input that lasts until input comes (wait_for_input).
+  static constexpr int kUntilInput = -1;
+
   // Looks at the host clock every HostPacer::kPaceStepNs of machine time, and at every display
   // frame takes host input and shows the frame. A stop signal caught ends the program here.
   void tick(Machine& machine) final;
+  // The program polls a still mouse.
+  void idle(Machine& machine) final;
 
  protected:
   PacedBackend(HostPacer::Clock host_now, FrameWatch::ColourLayout layout)
@@ -25,6 +36,9 @@ class PacedBackend : public Backend {
   // Keeps machine time near the host clock: waits when it runs ahead.
   virtual void pace(Machine& machine) = 0;
   virtual void take_input(Machine& machine) = 0;
+  // Waits for host input up to `ms` milliseconds (kUntilInput: for as long as it takes, or until
+  // a stop signal), and takes what came.
+  virtual void wait_for_input(Machine& machine, int ms) = 0;
   // Shows what the watch holds; `change` tells what changed since the last call.
   virtual void present(FrameWatch::Change change) = 0;
 
@@ -35,6 +49,11 @@ class PacedBackend : public Backend {
 
   HostPacer pacer_;
   FrameWatch watch_;
+
+ private:
+  bool shown_unchanged_ = false;   // the last frame shown had nothing new
+  bool shown_since_wait_ = false;  // a frame was shown since the last wait for input
+  uint64_t idle_activity_ = 0;     // Machine::activity() when that wait ended
 };
 
 }  // namespace platform

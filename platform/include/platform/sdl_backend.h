@@ -11,8 +11,8 @@
 // events are read then too.
 //
 // Idle: while the program polls a still mouse, the back end waits for a host event or the next
-// frame instead of spinning, then moves machine time on to the host clock. One wake-up a frame
-// is the floor: waking every 10 ms instead costs the host about twice as much.
+// frame instead of spinning, then moves machine time on to the host clock; once nothing is left
+// to show, it waits for a host event alone (PacedBackend).
 //
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times kUnitsPerPixel, goes to the mouse driver, and its buttons as they are. Closing the
@@ -70,14 +70,15 @@ struct SdlExits {
 
 class SdlBackend : public PacedBackend {
  public:
+  // The longest single wait for a host event while nothing is left to show.
+  static constexpr int kStillWaitMs = 250;
+
   // Opens the window; nullptr, with the reason in `error`, when there is no display.
   static std::unique_ptr<SdlBackend> open(const SdlOptions& options, SdlExits exits,
                                           std::string& error);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
-
-  void idle(Machine& machine) override;
 
   // A zone of the screen shown, in picture pixels, with the number the program gives it.
   struct ZoneOutline {
@@ -100,9 +101,12 @@ class SdlBackend : public PacedBackend {
 
   void pace(Machine& machine) override;
   void take_input(Machine& machine) override { handle_events(machine, 0); }
+  void wait_for_input(Machine& machine, int ms) override;
   void present(FrameWatch::Change change) override;
 
-  void handle_events(Machine& machine, int wait);  // wait: at most this many ms, 0 none
+  // Handles the events that came, waiting up to `wait` ms (0: not at all) for the first; false
+  // when none came.
+  bool handle_events(Machine& machine, int wait);
   void handle(Machine& machine, const SDL_Event& event);
   void move_pointer(Machine& machine, int x, int y);
   void set_buttons(Machine& machine, uint8_t buttons);
@@ -120,6 +124,7 @@ class SdlBackend : public PacedBackend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool video_ready_ = false;
+  int connection_ = -1;  // the X server's, to wait on for input; -1 under other drivers
   int scale_ = 1;
   bool told_too_large_ = false;
 

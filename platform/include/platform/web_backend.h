@@ -13,7 +13,8 @@
 // Pointer events are taken then too.
 //
 // Idle: while the program polls a still mouse, the back end waits for a pointer event or the
-// next frame, whichever comes first, then moves machine time on to the clock.
+// next frame, whichever comes first, then moves machine time on to the clock; once nothing is
+// left to draw, it waits for a pointer event alone (PacedBackend).
 //
 // Pointer: a canvas pixel (x, y) goes to the mouse driver as kUnitsPerPixel times (x, y), the
 // buttons as they are
@@ -34,7 +35,6 @@ class WebBackend : public PacedBackend {
   // Listens to the pointer over Module.canvas and shows it black at the blank screen's size.
   WebBackend();
 
-  void idle(Machine& machine) override;
   // Draws the picture now if it changed: the last one of a program that has ended.
   void flush(Machine& machine) { present_now(machine); }
 
@@ -42,6 +42,7 @@ class WebBackend : public PacedBackend {
   void start(Machine& machine) override;
   void pace(Machine& machine) override;
   void take_input(Machine& machine) override;
+  void wait_for_input(Machine& machine, int ms) override;
   void present(FrameWatch::Change change) override;
   void sleep_ms(int ms);
   void draw();
