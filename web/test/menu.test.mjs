@@ -8,22 +8,20 @@
 // KIVMENU_NATIVE, the native kivmenu (default build/release/app/kivmenu); CHROMIUM, the
 // browser (default: chromium on PATH).
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+
+import { launchBrowser, servePage, waitFor } from '../page_harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = path.resolve(process.env.KIVMENU_WEB_PAGE ?? path.join(root, 'build-web/page'));
 const nativeMenu = path.resolve(process.env.KIVMENU_NATIVE ??
                                 path.join(root, 'build/release/app/kivmenu'));
 
-// Long enough for any step on a slow machine; nothing is timed against them.
-const kStepTimeoutMs = 30_000;
 // A screen has settled when the canvas has not been drawn for this long.
 const kQuietMs = 700;
 // How long the idle page is watched.
@@ -34,19 +32,6 @@ const kStart = { snapshot: 'start.png', picture: 'mu.pcx' };
 const kModule = { snapshot: 'module.png', picture: '_3.pcx', x: 50, y: 250 };  // menu zone 2
 const kBack = { snapshot: 'menu.png', picture: 'mu.pcx', x: 540, y: 410 };  // its back zone
 const kExit = { x: 560, y: 420 };
-
-function onPath(program) {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(dir, program);
-    try {
-      accessSync(candidate, constants.X_OK);
-      return candidate;
-    } catch {
-      // not in this folder
-    }
-  }
-  throw new Error(`${program} is not on PATH (set CHROMIUM)`);
-}
 
 // The native program plays the same moves and writes the snapshots the canvas must match.
 function headlessSnapshots(dir) {
@@ -60,33 +45,6 @@ function headlessSnapshots(dir) {
   const run = spawnSync(nativeMenu, ['--headless', '--script', 'run.txt', '--snapshots', '.'],
                         { cwd: dir, encoding: 'utf8' });
   assert.equal(run.status, 0, `native kivmenu: ${run.error ?? run.stderr}`);
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function startServer(port) {
-  const server = spawn(path.join(root, 'web/serve.sh'), [pageDir, String(port)],
-                       { stdio: 'ignore' });
-  const url = `http://127.0.0.1:${port}/`;
-  for (const deadline = Date.now() + kStepTimeoutMs; Date.now() < deadline;) {
-    if (server.exitCode !== null) throw new Error(`serve.sh ended with ${server.exitCode}`);
-    try {
-      if ((await fetch(url)).ok) return { server, url };
-    } catch {
-      // not listening yet
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`nothing answers at ${url}`);
 }
 
 const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
@@ -104,14 +62,6 @@ async function settle(page, log, picture, times) {
     if (now !== last) quietSince = Date.now();
     last = now;
   }
-}
-
-async function waitFor(condition, what) {
-  for (const deadline = Date.now() + kStepTimeoutMs; Date.now() < deadline;) {
-    if (await condition()) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`timed out waiting for ${what}`);
 }
 
 // Pixels of the canvas that differ from the PNG at `file`, decoded by the browser itself.
@@ -165,16 +115,9 @@ describe('the menu as a web page', () => {
 
   before(async () => {
     headlessSnapshots(work);
-    const served = await startServer(await freePort());
+    const served = await servePage(pageDir);
     server = served.server;
-    // Playwright gives the browser a fresh profile (--user-data-dir) of its own; these keep it
-    // from any traffic of its own.
-    browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM ?? onPath('chromium'),
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchBrowser();
     page = await browser.newPage({ viewport: { width: 800, height: 600 } });
     page.on('console', (message) => log.push(message.text()));
     page.on('pageerror', (error) => errors.push(error.message));
