@@ -10,6 +10,8 @@
 // whole after each step.
 #include "kivlib/paletas.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "detail/palette_span.h"
@@ -38,11 +40,19 @@ struct State {
 };
 State state;
 
-void write_entry(uint8_t index, const RGBrec& colour) {
-  platform::outportb(kWriteIndex, index);
-  platform::outportb(kData, colour.red);
-  platform::outportb(kData, colour.green);
-  platform::outportb(kData, colour.blue);
+// Writes `count` entries from `first` down, each as its index and then red, green and blue. One
+// call for the lot: the same port writes, far cheaper on the host than one call each.
+void write_entries(const RGBrec* colores, int16_t first, int16_t count) {
+  std::array<platform::PortWrite, kGroupSize * 4> writes;
+  size_t n = 0;
+  for (int16_t index = first; index > first - count; --index) {
+    const RGBrec& colour = colores[index];
+    writes[n++] = {kWriteIndex, static_cast<uint8_t>(index)};
+    writes[n++] = {kData, colour.red};
+    writes[n++] = {kData, colour.green};
+    writes[n++] = {kData, colour.blue};
+  }
+  platform::outportb_each(writes.data(), n);
 }
 
 // One fade: `step` changes the working palette, which is then written with `Time` extra waits;
@@ -79,19 +89,18 @@ void ArrayPal(const RGBrec* colores) {
   int16_t A = 255;
   while (A > 1) {
     WRETRACE(1);
-    for (int16_t k = 0; k < kGroupSize; ++k, --A) {
-      write_entry(static_cast<uint8_t>(A), colores[A]);
-    }
+    write_entries(colores, A, kGroupSize);
+    A = static_cast<int16_t>(A - kGroupSize);
   }
-  write_entry(0, colores[0]);
+  write_entries(colores, 0, 1);
 }
 
 void PalArray(RGBrec* colores) {
   platform::outportb(kReadIndex, 0);
+  std::array<uint8_t, 768> levels;
+  platform::inportsb(kData, levels.data(), levels.size());
   for (int16_t i = 0; i < 256; ++i) {
-    colores[i].red = platform::inportb(kData);
-    colores[i].green = platform::inportb(kData);
-    colores[i].blue = platform::inportb(kData);
+    colores[i] = {levels[i * 3u], levels[i * 3u + 1], levels[i * 3u + 2]};
   }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/display_timing.h"
 
-#include "platform/port_table.h"
-
 namespace platform {
 
 namespace {
@@ -10,10 +8,6 @@ constexpr uint8_t kVerticalRetrace = 0x08;
 // Horizontal blanking starts this far into every line (in 1/1000 of a line).
 constexpr int64_t kHBlankStartPermille = 820;
 }  // namespace
-
-void DisplayTiming::register_ports(PortTable& ports, const int64_t& now_ns) const {
-  ports.on_read(kStatusPort, [this, &now_ns](uint16_t) { return status(now_ns); });
-}
 
 uint8_t DisplayTiming::status(int64_t now_ns) const {
   const int64_t in_frame = now_ns % kFrameNs;

@@ -53,6 +53,12 @@ uint8_t inportb(uint16_t port) { return machine().in(port); }
 
 void outportb(uint16_t port, uint8_t value) { machine().out(port, value); }
 
+void outportb_each(const PortWrite* writes, size_t count) { machine().out_each(writes, count); }
+
+void inportsb(uint16_t port, uint8_t* data, size_t count) {
+  machine().in_string(port, data, count);
+}
+
 void dos_exit(int status) { machine().exit(status); }
 
 }  // namespace platform

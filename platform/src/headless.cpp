@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 
 #include "platform/machine.h"
 
 namespace platform {
 
+volatile std::sig_atomic_t detail::caught_stop_signal = 0;
+
 namespace {
 
-volatile std::sig_atomic_t g_stop_signal = 0;
 int g_stop_status_base = 0;
 
-void note_stop_signal(int signal) { g_stop_signal = signal; }
+void note_stop_signal(int signal) { detail::caught_stop_signal = signal; }
 
 }  // namespace
 
@@ -28,10 +30,8 @@ void catch_stop_signals(int status_base) {
   sigaction(SIGINT, &action, nullptr);
 }
 
-int stop_signal() { return g_stop_signal; }
-
 void end_if_stopped(Machine& machine) {
-  if (g_stop_signal != 0) machine.exit(g_stop_status_base + g_stop_signal);
+  if (stop_signal() != 0) machine.exit(g_stop_status_base + stop_signal());
 }
 
 void HeadlessBackend::schedule(const InputEvent& event) {
@@ -39,6 +39,11 @@ void HeadlessBackend::schedule(const InputEvent& event) {
   queued.at_ns = std::max(event.at_ns, last_ns_);
   last_ns_ = queued.at_ns;
   queue_.push_back(queued);
+  plan_next_tick();
+}
+
+void HeadlessBackend::plan_next_tick() {
+  tick_from(queue_.empty() ? std::numeric_limits<int64_t>::max() : queue_.front().at_ns);
 }
 
 void HeadlessBackend::deliver_due(Machine& machine) {
@@ -58,6 +63,7 @@ void HeadlessBackend::deliver_due(Machine& machine) {
         break;
     }
   }
+  plan_next_tick();
 }
 
 void HeadlessBackend::tick(Machine& machine) {

@@ -1,5 +1,5 @@
 // The machine: routes the calls of dos.h to its parts, charges them machine time, counts and
-// traces them, and lets the back end run after each.
+// traces them, and lets the back end run when it is due.
 #include "platform/machine.h"
 
 #include <cstdio>
@@ -11,15 +11,20 @@ namespace platform {
 
 namespace {
 
-// What a call costs in machine time, roughly as on a 486 with an ISA card: an I/O port access
-// about a microsecond, a BIOS video call a few, a mouse driver call some tens.
-constexpr int64_t kPortNs = 1'000;
+// What a call costs in machine time, roughly as on a 486 with an ISA card: a BIOS video call a
+// few microseconds, a mouse driver call some tens (a port access is in machine.h).
 constexpr int64_t kInt10Ns = 5'000;
 constexpr int64_t kInt33Ns = 20'000;
 
 std::unique_ptr<Machine>& current() {
   static std::unique_ptr<Machine> machine;
   return machine;
+}
+
+// The old machine lets go of the shared window before the next one is made or takes it.
+void drop_current() {
+  detail::current_machine = nullptr;
+  current().reset();
 }
 
 }  // namespace
@@ -50,8 +55,6 @@ Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
       backend_(std::move(backend)),
       exit_hook_([](int status) { std::exit(status); }) {
   for (uint16_t mode : config_.refused_modes) card_.refuse_mode(mode);
-  dac_.register_ports(ports_);
-  timing_.register_ports(ports_, now_ns_);
 }
 
 void Machine::catch_exits() {
@@ -64,19 +67,12 @@ void Machine::exit(int status) {
   std::exit(status);  // a hook that returns still ends the program
 }
 
-void Machine::spend(int64_t cost_ns) {
-  ++calls_;
-  now_ns_ += cost_ns;
-  backend_->tick(*this);
-}
+void Machine::tick_backend() { backend_->tick(*this); }
+
+void Machine::append_trace(const TraceEvent& event) { trace_.push_back(event); }
 
 void Machine::advance_to(int64_t ns) {
   if (ns > now_ns_) now_ns_ = ns;
-}
-
-void Machine::record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
-                     uint16_t es) {
-  if (tracing_) trace_.push_back({kind, a, b, c, d, now_ns_, es});
 }
 
 void Machine::count_int10(const REGS& regs) {
@@ -121,21 +117,6 @@ bool Machine::note_mouse_poll(const REGS& answer) {
   return same_polls_ == kSettledPolls && !mouse_.release_pending();
 }
 
-uint8_t Machine::in(uint16_t port) {
-  const uint8_t value = ports_.read(port);
-  if (PortTable::holds(port)) ++counters_.vga_port_reads[port - PortTable::kFirst];
-  record(TraceEvent::Kind::PortIn, port, value, 0, 0);
-  spend(kPortNs);
-  return value;
-}
-
-void Machine::out(uint16_t port, uint8_t value) {
-  ports_.write(port, value);
-  if (PortTable::holds(port)) ++counters_.vga_port_writes[port - PortTable::kFirst];
-  record(TraceEvent::Kind::PortOut, port, value, 0, 0);
-  spend(kPortNs);
-}
-
 Frame Machine::frame() {
   Frame frame;
   frame.width = card_.width();
@@ -147,20 +128,18 @@ Frame Machine::frame() {
   return frame;
 }
 
-Machine& machine() {
-  if (!current()) reset_headless_machine();
-  return *current();
-}
-
 Machine& install_machine(std::unique_ptr<Machine> m) {
-  current().reset();  // the old machine lets go of the shared window first
+  drop_current();
   current() = std::move(m);
   current()->card().attach_display_window();
+  detail::current_machine = current().get();
   return *current();
 }
 
+Machine& detail::first_machine() { return reset_headless_machine(); }
+
 Machine& reset_headless_machine(MachineConfig config) {
-  current().reset();
+  drop_current();
   return install_machine(
       std::make_unique<Machine>(std::move(config), std::make_unique<HeadlessBackend>()));
 }

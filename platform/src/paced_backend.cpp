@@ -6,16 +6,19 @@
 namespace platform {
 
 void PacedBackend::tick(Machine& machine) {
-  if (!pacer_.check_due(machine)) return;
-  // Here rather than after every call: the host clock is looked at every millisecond.
-  end_if_stopped(machine);
-  start(machine);
-  pace(machine);
-  if (pacer_.frame_due(machine) && !machine.answering_mouse()) {
-    take_input(machine);
-    show(machine);
+  if (pacer_.check_due(machine)) {
+    // Here rather than after every call: the host clock is looked at every millisecond.
+    end_if_stopped(machine);
+    start(machine);
+    pace(machine);
+    if (pacer_.frame_due(machine) && !machine.answering_mouse()) {
+      take_input(machine);
+      show(machine);
+    }
+    pacer_.plan_next_check(machine);
   }
-  pacer_.plan_next_check(machine);
+  // Also after an early tick: idle() may have planned the next look since.
+  tick_from(pacer_.next_check_ns());
 }
 
 // The frame due is shown before the wait, not after: what arrives in it is for the program to

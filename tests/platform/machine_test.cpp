@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless.h"
@@ -154,6 +156,147 @@ TEST_F(MachineCallsTest, EventsOutOfOrderComeAtTheTimeOfTheLastOne) {
   m->advance_to(2'000'000);
   platform::inportb(0x3C6);
   EXPECT_EQ(m->mouse().x(), 20);
+}
+
+// What the port traffic left behind: everything a test or a back end can see of it.
+struct PortState {
+  std::vector<uint64_t> reads, writes;
+  std::array<uint8_t, 768> levels;
+  uint64_t version;
+  int64_t now_ns;
+  std::vector<std::string> trace;
+  std::vector<int64_t> trace_ns;
+
+  static PortState of(platform::Machine& machine) {
+    const platform::Counters& c = machine.counters();
+    PortState state{{c.vga_port_reads.begin(), c.vga_port_reads.end()},
+                    {c.vga_port_writes.begin(), c.vga_port_writes.end()},
+                    machine.dac().levels(),
+                    machine.dac().version(),
+                    machine.now_ns(),
+                    {},
+                    {}};
+    for (const TraceEvent& e : machine.trace()) {
+      state.trace.push_back(to_string(e));
+      state.trace_ns.push_back(e.at_ns);
+    }
+    return state;
+  }
+  bool operator==(const PortState&) const = default;
+};
+
+// Two entries as a palette write gives them, the read index set between, and writes that no
+// device takes: the PEL mask, the status port, a port outside the VGA's.
+std::vector<platform::PortWrite> MixedWrites() {
+  return {{0x3C8, 7},  {0x3C9, 1}, {0x3C9, 2},     {0x3C9, 70}, {0x3C6, 9},
+          {0x3C8, 6},  {0x3C9, 4}, {0x3C9, 5},     {0x3C9, 6},  {0x3C7, 6},
+          {0x3C9, 63}, {0x3DA, 1}, {0x0080, 0x55}, {0x3C9, 8},  {0x3C9, 9}};
+}
+
+// A run of writes in one call and reads of one port in one call are the same accesses as one
+// call each: the same devices, counters, trace and machine time, traced or not.
+TEST_F(MachineCallsTest, PortRunsAreTheSameAccessesAsSingleCalls) {
+  const std::vector<platform::PortWrite> writes = MixedWrites();
+  for (const bool tracing : {false, true}) {
+    auto run = [&](bool one_call) {
+      m = &platform::reset_headless_machine();
+      m->set_tracing(tracing);
+      m->advance_to(platform::DisplayTiming::kFrameNs - 40'500);  // the reads cross a frame
+      std::vector<uint8_t> status(100), levels(9);
+      if (one_call) {
+        platform::outportb_each(writes.data(), writes.size());
+        platform::outportb(0x3C7, 6);
+        platform::inportsb(0x3C9, levels.data(), levels.size());
+        platform::inportsb(0x3DA, status.data(), status.size());
+      } else {
+        for (const platform::PortWrite& w : writes) platform::outportb(w.port, w.value);
+        platform::outportb(0x3C7, 6);
+        for (uint8_t& level : levels) level = platform::inportb(0x3C9);
+        for (uint8_t& value : status) value = platform::inportb(0x3DA);
+      }
+      return std::make_tuple(PortState::of(*m), status, levels);
+    };
+    const auto single = run(false);
+    const auto batched = run(true);
+    EXPECT_TRUE(single == batched) << "tracing " << tracing;
+    EXPECT_EQ(std::get<0>(batched).writes[0x09], 9u);
+    EXPECT_NE(std::count(std::get<1>(batched).begin(), std::get<1>(batched).end(), 0), 100)
+        << "the status reads must see the blanking at the end of the frame";
+  }
+}
+
+// A fade step written with the trace off leaves what the traced one does.
+TEST_F(MachineCallsTest, AFadeStepCountsAndCostsTheSameUntraced) {
+  kivlib::Paleta pal;
+  for (int k = 0; k < 256; ++k) pal[k] = {uint8_t(k & 63), uint8_t(k >> 2), uint8_t(k % 7)};
+  auto fade_step = [&](bool tracing) {
+    m = &platform::reset_headless_machine();
+    kivlib::detail::reset_library();
+    m->set_tracing(tracing);
+    kivlib::ArrayPal(pal);
+    kivlib::WRETRACE(5);
+    PortState state = PortState::of(*m);
+    state.trace.clear();
+    state.trace_ns.clear();
+    return state;
+  };
+  const PortState traced = fade_step(true);
+  EXPECT_EQ(traced.writes[0x08], 256u);
+  EXPECT_EQ(traced.writes[0x09], 768u);
+  EXPECT_GT(traced.reads[0x1A], 8u);
+  EXPECT_TRUE(fade_step(false) == traced);
+}
+
+// Records the machine time of each tick that moved the pointer.
+class DeliveryWatch : public platform::HeadlessBackend {
+ public:
+  void tick(platform::Machine& machine) override {
+    const int x = machine.mouse().x();
+    HeadlessBackend::tick(machine);
+    if (machine.mouse().x() != x) delivered_ns.push_back(machine.now_ns());
+  }
+  std::vector<int64_t> delivered_ns;
+};
+
+// Input falling due inside a run of writes arrives after the access that reaches its time, as
+// it does between single calls; so does the next event, after the run has been made.
+TEST_F(MachineCallsTest, InputDueInsideAPortRunArrivesAtItsTime) {
+  std::vector<platform::PortWrite> writes(400, {0x3C9, 1});
+  for (const bool one_call : {false, true}) {
+    auto watch = std::make_unique<DeliveryWatch>();
+    DeliveryWatch& input = *watch;
+    m = &platform::install_machine(
+        std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(watch)));
+    input.schedule({10'500, platform::InputEvent::Kind::MoveTo, 100, 100, 0});
+    input.schedule({250'000, platform::InputEvent::Kind::MoveTo, 200, 100, 0});
+    input.schedule({600'000, platform::InputEvent::Kind::MoveTo, 300, 100, 0});
+    if (one_call) {
+      platform::outportb_each(writes.data(), writes.size());
+    } else {
+      for (const platform::PortWrite& w : writes) platform::outportb(w.port, w.value);
+    }
+    EXPECT_EQ(input.delivered_ns, (std::vector<int64_t>{11'000, 250'000})) << one_call;
+    EXPECT_EQ(m->now_ns(), 400'000);
+    EXPECT_EQ(m->counters().port_writes(0x3C9), 400u);
+    platform::inportb(0x3C6);
+    m->advance_to(600'000);
+    platform::inportb(0x3C6);
+    EXPECT_EQ(input.delivered_ns.size(), 3u) << "the queue must still be watched";
+  }
+}
+
+// A stop signal caught ends the program at the next access, inside a run as between calls.
+TEST_F(MachineCallsTest, AStopSignalEndsARunOfPortWrites) {
+  std::vector<platform::PortWrite> writes(300, {0x3C9, 1});
+  EXPECT_EXIT(
+      {
+        platform::catch_stop_signals(128);
+        std::raise(SIGTERM);
+        const int status =
+            kivtest::exit_status([&] { platform::outportb_each(writes.data(), writes.size()); });
+        std::exit(m->counters().port_writes(0x3C9) == 1 ? status : 1);
+      },
+      testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 // Polling a still mouse: once the same answer has come back kSettledPolls times in a row, each

@@ -1,9 +1,12 @@
 // What a back end does for the machine: feed it host input and take its picture.
 //
-// Call order: the machine calls tick() after every platform call (cheap: a back end checks
-// the clock and returns), and idle() when the program polls the mouse and has got the same answer
-// Machine::kSettledPolls times in a row. Neither is called re-entrantly.
+// Call order: the machine calls tick() after a platform call once machine time has reached
+// next_tick_ns(), and after every call while a stop signal is pending; idle() when the program
+// polls the mouse and has got the same answer Machine::kSettledPolls times in a row. Neither is
+// called re-entrantly.
 #pragma once
+
+#include <cstdint>
 
 namespace platform {
 
@@ -17,6 +20,18 @@ class Backend {
   // The program is waiting on a still mouse: a back end may block until input or a frame is
   // due, and may move machine time on to match (Machine::advance_to).
   virtual void idle(Machine& machine) = 0;
+
+  // Machine time from which tick() may have work to do. The machine reads it after every call,
+  // so it is a plain value: a port access then costs a compare instead of a call.
+  int64_t next_tick_ns() const { return next_tick_ns_; }
+
+ protected:
+  // A back end keeps this at or before the time its next work falls due; a tick that comes
+  // early finds nothing to do. One that never sets it is ticked after every call.
+  void tick_from(int64_t ns) { next_tick_ns_ = ns; }
+
+ private:
+  int64_t next_tick_ns_ = 0;
 };
 
 }  // namespace platform

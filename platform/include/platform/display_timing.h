@@ -12,8 +12,6 @@
 
 namespace platform {
 
-class PortTable;
-
 class DisplayTiming {
  public:
   static constexpr uint16_t kStatusPort = 0x3DA;
@@ -23,8 +21,6 @@ class DisplayTiming {
   static constexpr int kRetraceFirstLine = 490;
   static constexpr int kRetraceLines = 2;
 
-  // Answers port 3DAh through `ports` from now on, at the machine time `now_ns` holds then.
-  void register_ports(PortTable& ports, const int64_t& now_ns) const;
   // The value port 3DAh reads at machine time `now_ns`.
   uint8_t status(int64_t now_ns) const;
   // Machine time at which the next frame starts (the first visible line after `now_ns`).

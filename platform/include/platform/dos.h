@@ -7,6 +7,7 @@
 // one on its first call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -43,6 +44,17 @@ void intr(int intno, REGPACK* pack);
 
 uint8_t inportb(uint16_t port);
 void outportb(uint16_t port, uint8_t value);
+
+// One byte for one port.
+struct PortWrite {
+  uint16_t port;
+  uint8_t value;
+};
+// Makes the writes in order, as a run of OUT instructions does, and reads `port` `count` times
+// into `data`, as REP INSB does: the same accesses as as many outportb and inportb calls, in
+// one call (a palette write of 1,024 bytes is then cheap on the host).
+void outportb_each(const PortWrite* writes, size_t count);
+void inportsb(uint16_t port, uint8_t* data, size_t count);
 
 // Start of the 64 KB display-memory window at A000h:0000h. The address never changes; what the
 // window shows is selected by VBE 4F05h.

@@ -3,6 +3,7 @@
 // which every back end honours.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -26,6 +27,8 @@ class HeadlessBackend : public Backend {
   // this much per poll.
   static constexpr int64_t kIdleStepNs = 10'000'000;
 
+  HeadlessBackend() { plan_next_tick(); }
+
   // Events must come in time order; one earlier than the last is delivered at the last's time.
   void schedule(const InputEvent& event);
   bool input_pending() const { return !queue_.empty(); }
@@ -37,6 +40,8 @@ class HeadlessBackend : public Backend {
 
  private:
   void deliver_due(Machine& machine);
+  // The next tick falls due with the first event queued.
+  void plan_next_tick();
 
   std::deque<InputEvent> queue_;
   int64_t last_ns_ = 0;
@@ -48,8 +53,11 @@ class HeadlessBackend : public Backend {
 // finished or dropped. SIGINT is caught even when it was ignored at start (a background job's),
 // so that both signals end every run alike.
 void catch_stop_signals(int status_base);
-// The stop signal caught, 0 when none.
-int stop_signal();
+namespace detail {
+extern volatile std::sig_atomic_t caught_stop_signal;
+}
+// The stop signal caught, 0 when none. Inline: the machine asks after every call.
+inline int stop_signal() { return detail::caught_stop_signal; }
 // Ends the program with the status base + the stop signal when one was caught.
 void end_if_stopped(Machine& machine);
 

@@ -27,6 +27,8 @@ class HostPacer {
 
   // Whether the host clock is due a look.
   bool check_due(const Machine& machine) const { return machine.now_ns() >= next_check_ns_; }
+  // Machine time of the next look at the host clock.
+  int64_t next_check_ns() const { return next_check_ns_; }
   bool started() const { return started_; }
   // Ties machine time to the host clock, at the first call only.
   void start(const Machine& machine) {

@@ -7,7 +7,9 @@
 // headless one not at all, the window one paces it to real time).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/display_timing.h"
 #include "platform/dos.h"
+#include "platform/headless.h"
 #include "platform/mouse_driver.h"
 #include "platform/port_table.h"
 #include "platform/vesa_card.h"
@@ -83,6 +86,11 @@ class Machine {
   void int33(REGS& regs, uint16_t es = 0);
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
+  // Makes the writes in order, as a run of OUT instructions does, and reads `port` `count` times
+  // into `data`, as REP INSB does: each access counted, traced and charged as by out() and
+  // in(), with the back end run between any two when it falls due.
+  void out_each(const PortWrite* writes, size_t count);
+  void in_string(uint16_t port, uint8_t* data, size_t count);
   uint8_t* window() { return card_.window(); }
   [[noreturn]] void exit(int status);
 
@@ -126,15 +134,45 @@ class Machine {
   Frame frame();
 
  private:
-  void spend(int64_t cost_ns);
+  // What an I/O port access costs in machine time, roughly as on a 486 with an ISA card.
+  static constexpr int64_t kPortNs = 1'000;
+
+  // Charges `cost_ns` and lets the back end run when it is due or a stop signal waits.
+  void spend(int64_t cost_ns) {
+    ++calls_;
+    now_ns_ += cost_ns;
+    if (now_ns_ >= backend_->next_tick_ns() || stop_signal() != 0) [[unlikely]] {
+      tick_backend();
+    }
+  }
   void record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
-              uint16_t es = 0);
+              uint16_t es = 0) {
+    if (tracing_) [[unlikely]] {
+      append_trace({kind, a, b, c, d, now_ns_, es});
+    }
+  }
+  // The rare halves of the two above, out of line so that an access stays a few instructions.
+  void tick_backend();
+  void append_trace(const TraceEvent& event);
+
+  // What an access does to the devices, at machine time `at_ns`, and to the counters.
+  uint8_t read_device(uint16_t port, int64_t at_ns);
+  void write_device(uint16_t port, uint8_t value);
+  void count_reads(uint16_t port, uint64_t n);
+  void count_writes(uint16_t port, uint64_t n);
+  // How many of the next `count` accesses neither the trace nor the back end needs to see one
+  // at a time: none while tracing or a stop signal waits, else those before the back end is due.
+  size_t quiet_accesses(size_t count) const;
+  // Makes accesses 0 .. count-1 in order: a run of quiet ones from `first` up to `end` by
+  // `quiet(first, end)`, charged together (the accesses of a fade then cost what the DAC
+  // needs), and each of the others by `single(k)`.
+  template <typename Quiet, typename Single>
+  void run_accesses(size_t count, Quiet quiet, Single single);
   void count_int10(const REGS& regs);
   // Takes a service 3 answer; true when the back end may let the host rest.
   bool note_mouse_poll(const REGS& answer);
 
   MachineConfig config_;
-  PortTable ports_;
   VesaCard card_;
   VgaDac dac_;
   DisplayTiming timing_;
@@ -152,12 +190,106 @@ class Machine {
   uint64_t repeated_polls_ = 0;
 };
 
-// The machine the calls of dos.h land on; a headless one is made on first use.
-Machine& machine();
 // Makes `m` the current machine (the previous one is destroyed), gives it the window at A000h
 // and returns it.
 Machine& install_machine(std::unique_ptr<Machine> m);
 // A fresh headless machine with `config`, made current: what every test starts from.
 Machine& reset_headless_machine(MachineConfig config = {});
+
+namespace detail {
+// The current machine, owned by install_machine. A plain pointer: every port access reads it.
+inline Machine* current_machine = nullptr;
+Machine& first_machine();  // a headless one, made current
+}  // namespace detail
+
+// The machine the calls of dos.h land on; a headless one is made on first use.
+inline Machine& machine() {
+  Machine* current = detail::current_machine;
+  if (current == nullptr) [[unlikely]] {
+    return detail::first_machine();
+  }
+  return *current;
+}
+
+// The port accesses are inline: a fade makes tens of thousands, and each must cost little
+// more than the DAC's own work.
+inline uint8_t Machine::read_device(uint16_t port, int64_t at_ns) {
+  if (!PortTable::holds(port)) return 0xFF;
+  return port == DisplayTiming::kStatusPort ? timing_.status(at_ns) : dac_.read(port);
+}
+
+inline void Machine::write_device(uint16_t port, uint8_t value) {
+  if (PortTable::holds(port)) dac_.write(port, value);  // the one device that takes writes
+}
+
+inline void Machine::count_reads(uint16_t port, uint64_t n) {
+  if (PortTable::holds(port)) counters_.vga_port_reads[port - PortTable::kFirst] += n;
+}
+
+inline void Machine::count_writes(uint16_t port, uint64_t n) {
+  if (PortTable::holds(port)) counters_.vga_port_writes[port - PortTable::kFirst] += n;
+}
+
+inline uint8_t Machine::in(uint16_t port) {
+  const uint8_t value = read_device(port, now_ns_);
+  count_reads(port, 1);
+  record(TraceEvent::Kind::PortIn, port, value, 0, 0);
+  spend(kPortNs);
+  return value;
+}
+
+inline void Machine::out(uint16_t port, uint8_t value) {
+  write_device(port, value);
+  count_writes(port, 1);
+  record(TraceEvent::Kind::PortOut, port, value, 0, 0);
+  spend(kPortNs);
+}
+
+inline size_t Machine::quiet_accesses(size_t count) const {
+  if (tracing_ || stop_signal() != 0) return 0;
+  // Access k from now ends at now + k * kPortNs; the back end is due once that reaches its time.
+  const int64_t left = backend_->next_tick_ns() - now_ns_;
+  if (left <= kPortNs) return 0;
+  return std::min(count, static_cast<size_t>((left - 1) / kPortNs));
+}
+
+template <typename Quiet, typename Single>
+void Machine::run_accesses(size_t count, Quiet quiet, Single single) {
+  size_t k = 0;
+  while (k < count) {
+    const size_t end = k + quiet_accesses(count - k);
+    quiet(k, end);
+    now_ns_ += static_cast<int64_t>(end - k) * kPortNs;
+    calls_ += end - k;
+    k = end;
+    if (k < count) single(k++);
+  }
+}
+
+// A quiet run goes to the DAC whole, and is counted a port at a time: one add per run of writes
+// to the same port rather than one per write, which would make every write wait for the last
+// one's count.
+inline void Machine::out_each(const PortWrite* writes, size_t count) {
+  const auto quiet = [&](size_t first, size_t end) {
+    dac_.write_each(writes + first, end - first);  // the one device that takes writes
+    for (size_t k = first; k < end;) {
+      const uint16_t port = writes[k].port;
+      const size_t same_port = k;
+      while (k < end && writes[k].port == port) ++k;
+      count_writes(port, k - same_port);
+    }
+  };
+  run_accesses(count, quiet, [&](size_t k) { out(writes[k].port, writes[k].value); });
+}
+
+inline void Machine::in_string(uint16_t port, uint8_t* data, size_t count) {
+  const auto quiet = [&](size_t first, size_t end) {
+    for (size_t k = first; k < end; ++k) {
+      data[k] = read_device(port, now_ns_ + static_cast<int64_t>(k - first) * kPortNs);
+    }
+    count_reads(port, end - first);
+  };
+  run_accesses(count, quiet, [&](size_t k) { data[k] = in(port); });
+}
 
 }  // namespace platform

@@ -11,11 +11,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
-namespace platform {
+#include "platform/dos.h"
 
-class PortTable;
+namespace platform {
 
 // A 6-bit DAC level as an 8-bit colour component, the way every picture of the machine shows
 // it: the high bits repeat in the low ones, so 63 becomes 255 and 0 stays 0.
@@ -30,11 +31,37 @@ class VgaDac {
   static constexpr uint16_t kWriteIndexPort = 0x3C8;
   static constexpr uint16_t kDataPort = 0x3C9;
 
-  // Answers its ports through `ports` from now on.
-  void register_ports(PortTable& ports);
+  // Any port but its own reads FFh and ignores writes; so does a write to the PEL mask. Inline:
+  // every palette write of a fade comes through here.
+  uint8_t read(uint16_t port) {
+    switch (port) {
+      case kPelMaskPort:
+        return 0xFF;
+      case kReadIndexPort:
+        return indices_.last_was_read ? 0x03 : 0x00;  // DAC state: 3 reading, 0 writing
+      case kWriteIndexPort:
+        return indices_.write_index;
+      case kDataPort: {
+        const uint8_t level = levels_[indices_.read_index * 3u + indices_.read_component];
+        if (++indices_.read_component == 3) {
+          indices_.read_component = 0;
+          ++indices_.read_index;  // 255 wraps to 0
+        }
+        return level;
+      }
+      default:
+        return 0xFF;
+    }
+  }
 
-  uint8_t read(uint16_t port);
-  void write(uint16_t port, uint8_t value);
+  void write(uint16_t port, uint8_t value) { write(indices_, port, value); }
+  // The same writes in order, with the indices held in registers meanwhile: a palette write
+  // then costs what storing its levels does.
+  void write_each(const PortWrite* writes, size_t count) {
+    Indices indices = indices_;
+    for (size_t k = 0; k < count; ++k) write(indices, writes[k].port, writes[k].value);
+    indices_ = indices;
+  }
 
   // The 768 levels (red, green, blue per entry), 0-63 each.
   const std::array<uint8_t, 768>& levels() const { return levels_; }
@@ -42,13 +69,44 @@ class VgaDac {
   uint64_t version() const { return version_; }
 
  private:
+  // Where the next data read and write go, and what 3C7h reads back as the DAC state.
+  struct Indices {
+    uint8_t write_index = 0;
+    uint8_t write_component = 0;
+    uint8_t read_index = 0;
+    uint8_t read_component = 0;
+    bool last_was_read = false;
+  };
+
+  void write(Indices& at, uint16_t port, uint8_t value) {
+    switch (port) {
+      case kReadIndexPort:
+        at = {static_cast<uint8_t>(value + 1), 0, value, 0, true};
+        break;
+      case kWriteIndexPort:
+        at = {value, 0, value, 0, false};
+        break;
+      case kDataPort: {
+        uint8_t& level = levels_[at.write_index * 3u + at.write_component];
+        const uint8_t stored = value & 0x3F;
+        if (level != stored) {
+          level = stored;
+          ++version_;
+        }
+        if (++at.write_component == 3) {
+          at.write_component = 0;
+          ++at.write_index;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
   std::array<uint8_t, 768> levels_{};
   uint64_t version_ = 0;
-  uint8_t write_index_ = 0;
-  uint8_t write_component_ = 0;
-  uint8_t read_index_ = 0;
-  uint8_t read_component_ = 0;
-  bool last_was_read_ = false;  // what 3C7h reads back as the DAC state
+  Indices indices_;
 };
 
 }  // namespace platform
