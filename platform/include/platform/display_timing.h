@@ -21,10 +21,30 @@ class DisplayTiming {
   static constexpr int kRetraceFirstLine = 490;
   static constexpr int kRetraceLines = 2;
 
-  // The value port 3DAh reads at machine time `now_ns`.
-  uint8_t status(int64_t now_ns) const;
+  // The value port 3DAh reads at machine time `now_ns`. Inline: a program waiting for retrace
+  // reads it thousands of times a frame.
+  static uint8_t status(int64_t now_ns) {
+    const int64_t in_frame = now_ns % kFrameNs;
+    // Position in lines, in 1/1000 of a line, without floating point.
+    const int64_t line_permille = in_frame * kLines * 1000 / kFrameNs;
+    const int64_t line = line_permille / 1000;
+    uint8_t value = 0;
+    if (line >= kVisibleLines || line_permille % 1000 >= kHBlankStartPermille) {
+      value |= kDisplayDisabled;
+    }
+    if (line >= kRetraceFirstLine && line < kRetraceFirstLine + kRetraceLines) {
+      value |= kVerticalRetrace;
+    }
+    return value;
+  }
   // Machine time at which the next frame starts (the first visible line after `now_ns`).
   static int64_t next_frame_ns(int64_t now_ns);
+
+ private:
+  static constexpr uint8_t kDisplayDisabled = 0x01;
+  static constexpr uint8_t kVerticalRetrace = 0x08;
+  // Horizontal blanking starts this far into every line (in 1/1000 of a line).
+  static constexpr int64_t kHBlankStartPermille = 820;
 };
 
 }  // namespace platform

@@ -266,17 +266,25 @@ void Machine::run_accesses(size_t count, Quiet quiet, Single single) {
   }
 }
 
-// A quiet run goes to the DAC whole, and is counted a port at a time: one add per run of writes
-// to the same port rather than one per write, which would make every write wait for the last
-// one's count.
+// A quiet run goes to the DAC whole, and is counted by the DAC's three index and data ports in
+// registers, the compare-and-add of each write independent of the others; writes to any other
+// port, which a palette never makes, are counted one by one.
 inline void Machine::out_each(const PortWrite* writes, size_t count) {
   const auto quiet = [&](size_t first, size_t end) {
     dac_.write_each(writes + first, end - first);  // the one device that takes writes
-    for (size_t k = first; k < end;) {
+    uint64_t read_index = 0, write_index = 0, data = 0;
+    for (size_t k = first; k < end; ++k) {
+      read_index += writes[k].port == VgaDac::kReadIndexPort;
+      write_index += writes[k].port == VgaDac::kWriteIndexPort;
+      data += writes[k].port == VgaDac::kDataPort;
+    }
+    count_writes(VgaDac::kReadIndexPort, read_index);
+    count_writes(VgaDac::kWriteIndexPort, write_index);
+    count_writes(VgaDac::kDataPort, data);
+    if (read_index + write_index + data == end - first) return;
+    for (size_t k = first; k < end; ++k) {
       const uint16_t port = writes[k].port;
-      const size_t same_port = k;
-      while (k < end && writes[k].port == port) ++k;
-      count_writes(port, k - same_port);
+      if (port < VgaDac::kReadIndexPort || port > VgaDac::kDataPort) count_writes(port, 1);
     }
   };
   run_accesses(count, quiet, [&](size_t k) { out(writes[k].port, writes[k].value); });

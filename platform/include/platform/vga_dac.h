@@ -59,7 +59,16 @@ class VgaDac {
   // then costs what storing its levels does.
   void write_each(const PortWrite* writes, size_t count) {
     Indices indices = indices_;
-    for (size_t k = 0; k < count; ++k) write(indices, writes[k].port, writes[k].value);
+    size_t k = 0;
+    while (k < count) {
+      if (count - k >= 4 && is_entry(writes + k)) {
+        write_entry(indices, writes + k);
+        k += 4;
+      } else {
+        write(indices, writes[k].port, writes[k].value);
+        ++k;
+      }
+    }
     indices_ = indices;
   }
 
@@ -77,6 +86,23 @@ class VgaDac {
     uint8_t read_component = 0;
     bool last_was_read = false;
   };
+
+  // The usual palette write of one entry: its index to 3C8h, then red, green and blue.
+  static bool is_entry(const PortWrite* w) {
+    return w[0].port == kWriteIndexPort && w[1].port == kDataPort && w[2].port == kDataPort &&
+           w[3].port == kDataPort;
+  }
+  // What those four writes do, at once: the index ends one entry on, the read index at it.
+  void write_entry(Indices& at, const PortWrite* w) {
+    const uint8_t entry = w[0].value;
+    uint8_t* level = &levels_[entry * 3u];
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t stored = w[1 + c].value & 0x3F;
+      version_ += level[c] != stored;
+      level[c] = stored;
+    }
+    at = {static_cast<uint8_t>(entry + 1), 0, entry, 0, false};
+  }
 
   void write(Indices& at, uint16_t port, uint8_t value) {
     switch (port) {
