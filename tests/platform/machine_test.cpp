@@ -185,12 +185,13 @@ struct PortState {
   bool operator==(const PortState&) const = default;
 };
 
-// Two entries as a palette write gives them, the read index set between, and writes that no
-// device takes: the PEL mask, the status port, a port outside the VGA's.
+// Entries as a palette write gives them, the read index set between, writes that no device
+// takes (the PEL mask, the status port, a port outside the VGA's), and an entry last, whose
+// indices the reads after the run see.
 std::vector<platform::PortWrite> MixedWrites() {
-  return {{0x3C8, 7},  {0x3C9, 1}, {0x3C9, 2},     {0x3C9, 70}, {0x3C6, 9},
-          {0x3C8, 6},  {0x3C9, 4}, {0x3C9, 5},     {0x3C9, 6},  {0x3C7, 6},
-          {0x3C9, 63}, {0x3DA, 1}, {0x0080, 0x55}, {0x3C9, 8},  {0x3C9, 9}};
+  return {{0x3C8, 7}, {0x3C9, 1},  {0x3C9, 2},  {0x3C9, 70}, {0x3C6, 9}, {0x3C8, 6},  {0x3C9, 4},
+          {0x3C9, 5}, {0x3C9, 6},  {0x3C7, 6},  {0x3C9, 63}, {0x3DA, 1}, {0x0080, 1}, {0x3C9, 8},
+          {0x3C9, 9}, {0x3C8, 20}, {0x3C9, 10}, {0x3C9, 11}, {0x3C9, 12}};
 }
 
 // A run of writes in one call and reads of one port in one call are the same accesses as one
@@ -202,24 +203,30 @@ TEST_F(MachineCallsTest, PortRunsAreTheSameAccessesAsSingleCalls) {
       m = &platform::reset_headless_machine();
       m->set_tracing(tracing);
       m->advance_to(platform::DisplayTiming::kFrameNs - 40'500);  // the reads cross a frame
-      std::vector<uint8_t> status(100), levels(9);
+      std::vector<uint8_t> status(100), levels(9), after;
       if (one_call) {
         platform::outportb_each(writes.data(), writes.size());
+      } else {
+        for (const platform::PortWrite& w : writes) platform::outportb(w.port, w.value);
+      }
+      for (const uint16_t port : {0x3C8, 0x3C7, 0x3C9, 0x3C9, 0x3C9})
+        after.push_back(platform::inportb(port));
+      if (one_call) {
         platform::outportb(0x3C7, 6);
         platform::inportsb(0x3C9, levels.data(), levels.size());
         platform::inportsb(0x3DA, status.data(), status.size());
       } else {
-        for (const platform::PortWrite& w : writes) platform::outportb(w.port, w.value);
         platform::outportb(0x3C7, 6);
         for (uint8_t& level : levels) level = platform::inportb(0x3C9);
         for (uint8_t& value : status) value = platform::inportb(0x3DA);
       }
-      return std::make_tuple(PortState::of(*m), status, levels);
+      return std::make_tuple(PortState::of(*m), status, levels, after);
     };
     const auto single = run(false);
     const auto batched = run(true);
     EXPECT_TRUE(single == batched) << "tracing " << tracing;
-    EXPECT_EQ(std::get<0>(batched).writes[0x09], 9u);
+    EXPECT_EQ(std::get<0>(batched).writes[0x09], 12u);
+    EXPECT_EQ(std::get<3>(batched)[0], 21) << "the write index one entry past the last";
     EXPECT_NE(std::count(std::get<1>(batched).begin(), std::get<1>(batched).end(), 0), 100)
         << "the status reads must see the blanking at the end of the frame";
   }
