@@ -209,6 +209,7 @@ ScriptedBackend::ScriptedBackend(const InputScript& script, std::string snapshot
       snapshot_dir_(std::move(snapshot_dir)),
       exits_(exits) {
   for (const InputEvent& event : script.events) input_.schedule(event);
+  plan_next_tick();
 }
 
 void ScriptedBackend::tick(Machine& machine) {
@@ -216,6 +217,13 @@ void ScriptedBackend::tick(Machine& machine) {
   if (next_snapshot_ < snapshots_.size() && snapshots_[next_snapshot_].at_ns <= machine.now_ns()) {
     take_due_snapshots(machine);
   }
+  plan_next_tick();
+}
+
+void ScriptedBackend::plan_next_tick() {
+  int64_t next = input_.next_tick_ns();
+  if (next_snapshot_ < snapshots_.size()) next = std::min(next, snapshots_[next_snapshot_].at_ns);
+  tick_from(next);
 }
 
 void ScriptedBackend::idle(Machine& machine) {
@@ -223,6 +231,7 @@ void ScriptedBackend::idle(Machine& machine) {
   const int64_t before = machine.now_ns();
   input_.idle(machine);
   take_due_snapshots(machine);
+  plan_next_tick();
   if (!was_played) return;
   waited_after_end_ns_ += machine.now_ns() - before;
   if (waited_after_end_ns_ >= kGraceNs) {

@@ -79,6 +79,8 @@ class ScriptedBackend : public Backend {
 
  private:
   void take_due_snapshots(Machine& machine);
+  // Ticked when the next step or snapshot falls due, not after every call.
+  void plan_next_tick();
   bool played(const Machine& machine) const;  // every step delivered and machine time past the end
 
   HeadlessBackend input_;
