@@ -1,5 +1,6 @@
-// A fresh headless machine with a 640x480 output screen: a memory screen, or the banked VESA
-// screen of mode 101h, where every bank switch is a BIOS call of the emulated machine.
+// A fresh headless machine with an output screen of one of the VESA modes' sizes, 640x480 unless
+// told: a memory screen, or the banked VESA screen of that mode, where every bank switch is a
+// BIOS call of the emulated machine.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,15 +14,26 @@ namespace bench {
 
 enum class Kind { Memory, Vesa };
 
+struct Mode {
+  kivlib::ScrMode number;
+  uint16_t width;
+  uint16_t height;
+};
+constexpr Mode kVesa640{kivlib::VESA640, 640, 480};
+constexpr Mode kVesa800{kivlib::VESA800, 800, 600};
+constexpr Mode kVesa1024{kivlib::VESA1024, 1024, 768};
+constexpr Mode kVesa1280{kivlib::VESA1280, 1280, 1024};
+
 class Surface {
  public:
-  explicit Surface(Kind kind) : machine_(platform::reset_headless_machine()), kind_(kind) {
+  explicit Surface(Kind kind, Mode mode = kVesa640)
+      : machine_(platform::reset_headless_machine()), kind_(kind) {
     kivlib::detail::reset_library();
     if (kind_ == Kind::Vesa) {
-      kivlib::InitGraphMode(kivlib::VESA640);
+      kivlib::InitGraphMode(mode.number);
       kivlib::NewRealVesa(screen_);
     } else {
-      kivlib::NewScreen(screen_, 640, 480);
+      kivlib::NewScreen(screen_, mode.width, mode.height);
     }
     kivlib::SetOut(screen_);
   }

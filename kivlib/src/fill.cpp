@@ -3,9 +3,10 @@
 // Paint works a row at a time. From a seed it walks left, then right over the seed's colour,
 // and pushes the first pixel of each stretch of that colour directly above and below the run,
 // in the order a walk to the right looking above, then below, would meet them; the run is then
-// drawn with one HLine. Runs and stretches are searched for, a word at a time on memory screens. A
-// pushed seed whose run was filled meanwhile reads another colour and draws nothing. Memory for a
-// seed can run out: the fill then ends, keeping what it drew, rather than leave holes at random.
+// drawn with one HLine. Runs and stretches are searched for a word at a time, within one bank on
+// the banked screen. A pushed seed whose run was filled meanwhile reads another colour and draws
+// nothing. Memory for a seed can run out: the fill then ends, keeping what it drew, rather than
+// leave holes at random.
 //
 // AreaFill scan-converts. Every non-horizontal edge covers its top row and not its bottom one,
 // so a vertex shared by a falling and a rising edge counts once, a local minimum twice and a
@@ -37,48 +38,42 @@ bool InClip(const Screen& s, int32_t X, int32_t Y) {
   return s.ClipX <= X && X <= s.ClipX1 && InClipRows(s, Y);
 }
 
-// One row of the output screen, searched for the fill's colour. Searches cover columns
-// [x, end) and answer end when they find nothing. Walks use 32-bit columns so that a clip edge
-// at 32767 cannot wrap; every pixel read is inside the clip rectangle and so fits 16 bits.
-//
-// On a screen with a row table a pixel is read through the row pointer, which is all GetByte
-// does there, eight at a time.
-class MemoryRow {
+// Searches of the bytes p[x], p[x + 1] ... of one run of bytes, a word at a time; no word reaches
+// past the bytes searched.
+class ByteRun {
  public:
-  MemoryRow(const Screen& s, int32_t Y) : row_(s.Lines[Y]) {}
-
-  // The first column of colour col.
-  int32_t FindSame(int32_t x, int32_t end, uint8_t col) const {
+  // The first index from x on, before end, of a byte col; end if none.
+  static int32_t Same(const uint8_t* p, int32_t x, int32_t end, uint8_t col) {
     if (x >= end) return end;
-    const void* at = std::memchr(row_ + x, col, static_cast<size_t>(end - x));
-    return at == nullptr ? end : static_cast<int32_t>(static_cast<const uint8_t*>(at) - row_);
+    const void* at = std::memchr(p + x, col, static_cast<size_t>(end - x));
+    return at == nullptr ? end : static_cast<int32_t>(static_cast<const uint8_t*>(at) - p);
   }
 
-  // The first column of another colour than col.
-  int32_t FindOther(int32_t x, int32_t end, uint8_t col) const {
+  // The first index from x on, before end, of a byte other than col; end if none.
+  static int32_t Other(const uint8_t* p, int32_t x, int32_t end, uint8_t col) {
     const uint64_t pattern = Broadcast(col);
     for (; x + 8 <= end; x += 8) {
-      if (const uint64_t diff = Word(x) ^ pattern) return x + LowBytesEqual(diff);
+      if (const uint64_t diff = Word(p + x) ^ pattern) return x + LowBytesEqual(diff);
     }
-    while (x < end && row_[x] == col) ++x;
+    while (x < end && p[x] == col) ++x;
     return x;
   }
 
-  // The leftmost column, not before begin, from which the row is col up to x - 1.
-  int32_t StartOf(int32_t x, int32_t begin, uint8_t col) const {
+  // The least index, not before begin, from which the bytes up to x - 1 are all col.
+  static int32_t StartOf(const uint8_t* p, int32_t x, int32_t begin, uint8_t col) {
     const uint64_t pattern = Broadcast(col);
     for (; x - 8 >= begin; x -= 8) {
-      if (const uint64_t diff = Word(x - 8) ^ pattern) return x - HighBytesEqual(diff);
+      if (const uint64_t diff = Word(p + x - 8) ^ pattern) return x - HighBytesEqual(diff);
     }
-    while (x - 1 >= begin && row_[x - 1] == col) --x;
+    while (x - 1 >= begin && p[x - 1] == col) --x;
     return x;
   }
 
  private:
   static uint64_t Broadcast(uint8_t col) { return 0x0101010101010101u * col; }
-  uint64_t Word(int32_t x) const {
+  static uint64_t Word(const uint8_t* p) {
     uint64_t word;
-    std::memcpy(&word, row_ + x, sizeof word);
+    std::memcpy(&word, p, sizeof word);
     return word;
   }
   // How many bytes at the lower, or higher, addresses of a word match: diff is the word xor the
@@ -93,48 +88,57 @@ class MemoryRow {
                                                        : std::countr_zero(diff)) /
            8;
   }
+};
 
+// One row of the output screen, searched for the fill's colour. Searches cover columns
+// [x, end) and answer end when they find nothing. Walks use 32-bit columns so that a clip edge
+// at 32767 cannot wrap; every pixel read is inside the clip rectangle and so fits 16 bits.
+//
+// A row of a screen with a row table is one run of bytes, which is all GetByte reads there.
+class MemoryRow {
+ public:
+  MemoryRow(const Screen& s, int32_t Y) : row_(s.Lines[Y]) {}
+
+  // The first column of colour col.
+  int32_t FindSame(int32_t x, int32_t end, uint8_t col) const {
+    return ByteRun::Same(row_, x, end, col);
+  }
+  // The first column of another colour than col.
+  int32_t FindOther(int32_t x, int32_t end, uint8_t col) const {
+    return ByteRun::Other(row_, x, end, col);
+  }
+  // The leftmost column, not before begin, from which the row is col up to x - 1.
+  int32_t StartOf(int32_t x, int32_t begin, uint8_t col) const {
+    return ByteRun::StartOf(row_, x, begin, col);
+  }
+
+ private:
   const uint8_t* row_;
 };
 
-// On the banked screen a row is read through the window: inside the bank that is selected, the
-// window's bytes are the row's, read as many at a time as the bank holds; a pixel in another
-// bank selects it first, just where reading pixel by pixel with GetByte would, so the fill makes
-// the same bank switches in the same order.
+// On the banked screen a row is read through the window, a bank at a time: inside one bank the
+// window's bytes are the row's. Window(x) selects x's bank first (SelectBank, as GetByte does),
+// and the searches call it only for a pixel they are about to read, so that the fill selects a
+// bank just where reading pixel by pixel with GetByte would: the same bank switches in the same
+// order.
 class BankedRow {
  public:
   BankedRow(const Screen&, int32_t Y) : row_(VesaOffset(0, static_cast<int16_t>(Y))) {}
 
   int32_t FindSame(int32_t x, int32_t end, uint8_t col) const {
-    while (x < end) {
-      const int32_t n = std::min(end - x, ToBankEnd(x));
-      const uint8_t* p = Window(x);
-      if (const void* at = std::memchr(p, col, static_cast<size_t>(n))) {
-        return x + static_cast<int32_t>(static_cast<const uint8_t*>(at) - p);
-      }
-      x += n;
-    }
-    return end;
+    return Find(x, end, [col](const uint8_t* p, int32_t n) { return ByteRun::Same(p, 0, n, col); });
   }
   int32_t FindOther(int32_t x, int32_t end, uint8_t col) const {
-    while (x < end) {
-      const int32_t n = std::min(end - x, ToBankEnd(x));
-      const uint8_t* p = Window(x);
-      for (int32_t i = 0; i < n; ++i) {
-        if (p[i] != col) return x + i;
-      }
-      x += n;
-    }
-    return end;
+    return Find(x, end,
+                [col](const uint8_t* p, int32_t n) { return ByteRun::Other(p, 0, n, col); });
   }
   int32_t StartOf(int32_t x, int32_t begin, uint8_t col) const {
     while (x > begin) {
       // Pixels x - n .. x - 1 lie in the bank of pixel x - 1.
-      const int32_t n = std::min(x - begin, FromBankStart(x - 1) + 1);
-      const uint8_t* last = Window(x - 1);
-      for (int32_t i = 0; i < n; ++i) {
-        if (last[-i] != col) return x - i;
-      }
+      const int32_t n = std::min(x - begin, InBank(x - 1) + 1);
+      const uint8_t* first = Window(x - 1) - (n - 1);
+      const int32_t start = ByteRun::StartOf(first, n, 0, col);
+      if (start > 0) return x - n + start;
       x -= n;
     }
     return begin;
@@ -143,11 +147,22 @@ class BankedRow {
  private:
   static constexpr int32_t kBankBytes = 0x10000;
 
-  // Pixel x's byte in the window, its bank selected (SelectBank, as GetByte does).
+  // The first column in [x, end) where search(bytes, count) stops short of its count, searching
+  // from x to the end of its bank, then on in the next.
+  template <class Search>
+  int32_t Find(int32_t x, int32_t end, Search search) const {
+    while (x < end) {
+      const int32_t n = std::min(end - x, kBankBytes - InBank(x));
+      const int32_t at = search(Window(x), n);
+      if (at < n) return x + at;
+      x += n;
+    }
+    return end;
+  }
+
   const uint8_t* Window(int32_t x) const { return VesaByte(row_ + x); }
-  // Pixels from x to the end of its bank, x's own included; and from the bank's start to x.
-  int32_t ToBankEnd(int32_t x) const { return kBankBytes - ((row_ + x) & (kBankBytes - 1)); }
-  int32_t FromBankStart(int32_t x) const { return (row_ + x) & (kBankBytes - 1); }
+  // Pixel x's place in its bank.
+  int32_t InBank(int32_t x) const { return (row_ + x) & (kBankBytes - 1); }
 
   int32_t row_;  // the linear offset of the row's column 0
 };

@@ -486,4 +486,155 @@ TEST_F(FillTest, FillsOnTheBankedDisplayMatchAMemoryScreen) {
   EXPECT_EQ(banked, kivtest::rows_of(memory));
 }
 
+// Paint's order of work, with every pixel read by GetByte: from a seed the run grows left, then
+// right; the stretches of the rows above and below within the run are found left to right,
+// the row above first at a tie, each pushed by its first column; then the run is drawn. The
+// seed's own run comes first and ends the fill if the seed still reads its old colour. However
+// Paint searches, it must read so that the banks are switched just as here.
+void PaintPixelByPixel(int16_t X, int16_t Y, uint8_t C) {
+  const Screen& s = *GetOut();
+  auto inside = [&s](int x, int y) {
+    return s.ClipX <= x && x <= s.ClipX1 && s.ClipY <= y && y <= s.ClipY1;
+  };
+  if (!inside(X, Y)) return;
+  const uint8_t Col = GetByte(X, Y);
+  if (Col == C) return;
+  auto pixel = [](int x, int y) {
+    return GetByte(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  };
+  auto same = [&](int x, int end, int y) {
+    while (x < end && pixel(x, y) != Col) ++x;
+    return x;
+  };
+  auto other = [&](int x, int end, int y) {
+    while (x < end && pixel(x, y) == Col) ++x;
+    return x;
+  };
+  std::vector<std::pair<int, int>> seeds{{X, Y}};
+  for (bool first = true; !seeds.empty(); first = false) {
+    auto [x, y] = seeds.back();
+    seeds.pop_back();
+    if (!inside(x, y)) continue;
+    while (x > s.ClipX && pixel(x - 1, y) == Col) --x;
+    const int xl = x;
+    const int xr = other(x, s.ClipX1 + 1, y);
+    struct Neighbour {
+      int y, next;
+    } rows[2] = {{y - 1, xr}, {y + 1, xr}};
+    for (Neighbour& n : rows) {
+      if (inside(xl, n.y)) n.next = same(xl, xr, n.y);
+    }
+    while (rows[0].next < xr || rows[1].next < xr) {
+      Neighbour& n = rows[0].next <= rows[1].next ? rows[0] : rows[1];
+      seeds.push_back({n.next, n.y});
+      n.next = same(other(n.next, xr, n.y), xr, n.y);
+    }
+    if (xr > xl)
+      HLine(static_cast<int16_t>(xl), static_cast<int16_t>(y), static_cast<int16_t>(xr - 1), C);
+    if (first && GetByte(X, Y) == Col) return;
+  }
+}
+
+// One call of the banked row filler.
+struct BankedSpan {
+  int32_t off, count;
+  bool operator==(const BankedSpan&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const BankedSpan& s) {
+  return out << "(" << s.off << " +" << s.count << ")";
+}
+
+std::vector<BankedSpan>* g_banked_spans = nullptr;
+
+void RecordBankedSpan(int32_t off, uint8_t Value, int32_t Count) {
+  g_banked_spans->push_back({off, Count});
+  _fmemsetVESA(off, Value, Count);
+}
+
+// What one fill did on the banked display: the window positions asked for, the row filler's
+// calls and the display afterwards.
+struct BankedRun {
+  std::vector<uint16_t> banks;
+  std::vector<BankedSpan> spans;
+  std::vector<uint8_t> pixels;
+};
+
+struct Clip {
+  int16_t x, y, x1, y1;
+};
+
+class BankedPaintTest : public FillTest {
+ protected:
+  // Draws the scene afresh on the whole screen, then runs fill(X, Y, C) within clip under the
+  // write mode, noting what it did.
+  BankedRun run(const std::function<void(int16_t, int16_t, uint8_t)>& fill, Clip clip, GfxMode mode,
+                int16_t X, int16_t Y, uint8_t C) {
+    const auto right = static_cast<int16_t>(vesa.AX - 1);
+    const auto bottom = static_cast<int16_t>(vesa.AY - 1);
+    SetClip(vesa, 0, 0, right, bottom);
+    SetWriteMode(G_PUT);
+    Box(0, 0, right, bottom, 0);
+    DrawScene();
+    SetBank(0);
+    SetClip(vesa, clip.x, clip.y, clip.x1, clip.y1);
+    SetWriteMode(mode);
+    BankedRun result;
+    g_banked_spans = &result.spans;
+    PaintModeVesa = RecordBankedSpan;
+    m->trace().clear();
+    m->set_tracing(true);
+    fill(X, Y, C);
+    m->set_tracing(false);
+    g_banked_spans = nullptr;
+    result.banks = bank_switches();
+    const std::vector<uint8_t>& memory = m->card().memory();
+    result.pixels.assign(memory.begin(), memory.begin() + vesa.AX * vesa.AY);
+    return result;
+  }
+  void TearDown() override {
+    g_banked_spans = nullptr;
+    FillTest::TearDown();
+  }
+};
+
+TEST_F(BankedPaintTest, PaintSwitchesBanksAndDrawsAsReadingPixelByPixelWould) {
+  struct Case {
+    ScrMode mode;
+    Clip clip;
+    GfxMode write;
+    int16_t x, y;
+    uint8_t c;
+  };
+  // On 640x480 row 102 crosses the end of bank 0 at column 256, row 204 that of bank 1 at 512;
+  // on 800x600 row 81 crosses the end of bank 0 at column 736.
+  const Case cases[] = {
+      {VESA640, {0, 0, 639, 479}, G_PUT, 320, 240, 7},  // the ring between the circles
+      {VESA640, {0, 0, 639, 479}, G_PUT, 15, 300, 8},   // the frame's outside
+      {VESA640, {0, 0, 639, 479}, G_PUT, 330, 100, 9},  // the box across banks 0 and 1
+      {VESA640, {0, 0, 639, 479}, G_XOR, 320, 400, 5},
+      {VESA640, {0, 0, 639, 479}, G_PUT, 0, 0, 6},
+      // Rows that end at the clip edge just before a bank end, or start at it just after one.
+      {VESA640, {0, 0, 255, 479}, G_PUT, 150, 102, 6},
+      {VESA640, {256, 0, 639, 479}, G_PUT, 600, 101, 6},
+      {VESA640, {0, 150, 511, 300}, G_PUT, 400, 204, 6},
+      {VESA800, {0, 0, 799, 599}, G_PUT, 320, 240, 7},
+      {VESA800, {0, 0, 799, 599}, G_PUT, 790, 81, 6},
+      {VESA800, {0, 0, 735, 599}, G_PUT, 700, 81, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << c.mode << " seed " << c.x << "," << c.y << " clip " << c.clip.x
+                 << "," << c.clip.y << ".." << c.clip.x1 << "," << c.clip.y1);
+    ASSERT_EQ(InitGraphMode(c.mode), -1);
+    NewRealVesa(vesa);
+    SetOut(vesa);
+    const BankedRun expected = run(PaintPixelByPixel, c.clip, c.write, c.x, c.y, c.c);
+    const BankedRun actual = run(Paint, c.clip, c.write, c.x, c.y, c.c);
+    ASSERT_FALSE(expected.spans.empty());
+    EXPECT_EQ(actual.banks, expected.banks);
+    EXPECT_EQ(actual.spans, expected.spans);
+    EXPECT_TRUE(actual.pixels == expected.pixels);
+  }
+}
+
 }  // namespace
