@@ -11,6 +11,7 @@ struct RGBrec {
   uint8_t green;
   uint8_t blue;
 };
+// A whole palette, indexed by colour number.
 using Paleta = RGBrec[256];
 static_assert(sizeof(Paleta) == 768);
 

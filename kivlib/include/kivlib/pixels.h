@@ -8,8 +8,10 @@
 
 namespace kivlib {
 
+// The write modes: how shapes, fills and pictures combine a colour with the pixel there.
 enum GfxMode : uint16_t { G_PUT = 0, G_AND = 1, G_OR = 2, G_XOR = 3 };
 
+// The single-pixel routine of a write mode (PutByte, AndByte, OrByte, XorByte).
 using PixelProc = void (*)(int16_t X, int16_t Y, uint8_t C);
 
 // The routines of the current write mode, set together by SetWriteMode.

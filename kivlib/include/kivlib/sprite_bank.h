@@ -18,12 +18,12 @@ namespace kivlib {
 // Written to sprite files as it stands, so the layout is fixed: 15 bytes, little-endian.
 #pragma pack(push, 1)
 struct Spr {
-  uint8_t Type;
-  uint32_t Size;  // whole record, header included
-  uint16_t AX;
-  uint16_t AY;
-  int16_t HotX;
-  int16_t HotY;
+  uint8_t Type;    // not read by the library; 0 in the records it makes
+  uint32_t Size;   // whole record, header included
+  uint16_t AX;     // width of the captured rectangle or of the block
+  uint16_t AY;     // its height
+  int16_t HotX;    // the hot spot, from the top-left: PutSprite puts this pixel at (X, Y);
+  int16_t HotY;    // 0, 0 after GetSprite and ReserveBlock
   uint16_t Itera;  // sprites: number of segments; blocks: first pixel bytes
 };
 #pragma pack(pop)

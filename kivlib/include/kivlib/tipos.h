@@ -11,6 +11,8 @@
 
 namespace kivlib {
 
+// The register record of int86 (16-bit x.ax ... x.flags, 8-bit h.al ... h.dh) and the register
+// pack of intr (r_ax ... r_flags, with the segment registers).
 using REGS = platform::REGS;
 using REGPACK = platform::REGPACK;
 

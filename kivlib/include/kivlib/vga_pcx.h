@@ -23,11 +23,11 @@
 
 namespace kivlib {
 
-inline constexpr size_t kPcxHeaderSize = 128;
-inline constexpr size_t kPcxPaletteSize = 768;
-inline constexpr uint8_t kPcxPaletteMarker = 0x0C;
-inline constexpr uint8_t kPcxRunFlags = 0xC0;  // a data byte at or above it is a run's count
-inline constexpr uint8_t kPcxRunCount = 0x3F;  // the count's bits, so a run is at most 63
+inline constexpr size_t kPcxHeaderSize = 128;       // bytes of the header at the start
+inline constexpr size_t kPcxPaletteSize = 768;      // bytes of the palette at the end
+inline constexpr uint8_t kPcxPaletteMarker = 0x0C;  // the byte just before the palette
+inline constexpr uint8_t kPcxRunFlags = 0xC0;       // a data byte at or above it is a run's count
+inline constexpr uint8_t kPcxRunCount = 0x3F;       // the count's bits, so a run is at most 63
 
 // The header fields that reading ignores, as SavePcx writes them: a version 5 file of one
 // plane of 8 bits, run-length encoded.
@@ -40,24 +40,24 @@ inline constexpr uint8_t kPcxPlanes = 1;
 // The 128-byte file header. The file is read and written field by field, little-endian; this
 // record only has the same layout.
 struct PcxHeader {
-  uint8_t ID = 0;
-  uint8_t Version = 0;
-  uint8_t Encoding = 0;
-  uint8_t BitsPerPixel = 0;
-  uint16_t X = 0;  // picture window, inclusive on all four edges
-  uint16_t Y = 0;
+  uint8_t ID = 0;            // kPcxId
+  uint8_t Version = 0;       // kPcxVersion
+  uint8_t Encoding = 0;      // kPcxEncoding
+  uint8_t BitsPerPixel = 0;  // kPcxBitsPerPixel
+  uint16_t X = 0;            // picture window, inclusive on all four edges: all that reading
+  uint16_t Y = 0;            // takes from the header, and only as a size (PX, PY place it)
   uint16_t X1 = 0;
   uint16_t Y1 = 0;
-  uint16_t HDpi = 0;
-  uint16_t VDpi = 0;
-  uint8_t ColorMap[48] = {};
+  uint16_t HDpi = 0;          // SavePcx: the width of the output screen at the call
+  uint16_t VDpi = 0;          // SavePcx: 480
+  uint8_t ColorMap[48] = {};  // SavePcx: entries 0-15 of RGB256, 8-bit levels
   uint8_t Reservado = 0;
-  uint8_t NPlanos = 0;
-  uint16_t BytesPerLine = 0;
-  uint16_t PaletteInfo = 0;
-  uint16_t Width = 0;   // after GetPcxHeader: X1 - X + 1
-  uint16_t Heigth = 0;  // after GetPcxHeader: Y1 - Y + 1
-  uint8_t Nothing[54] = {};
+  uint8_t NPlanos = 0;        // kPcxPlanes
+  uint16_t BytesPerLine = 0;  // SavePcx: the width, odd or even; not read
+  uint16_t PaletteInfo = 0;   // SavePcx: 1
+  uint16_t Width = 0;         // after GetPcxHeader: X1 - X + 1
+  uint16_t Heigth = 0;        // after GetPcxHeader: Y1 - Y + 1
+  uint8_t Nothing[54] = {};   // zeros
 };
 static_assert(sizeof(PcxHeader) == kPcxHeaderSize);
 

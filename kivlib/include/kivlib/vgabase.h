@@ -7,6 +7,8 @@
 
 namespace kivlib {
 
+// The graphics modes of InitGraphMode: BIOS mode 13h (320x200) and the VESA 256-colour modes
+// 640x480, 800x600, 1024x768 and 1280x1024, by their VESA numbers.
 enum ScrMode : uint16_t {
   VGA320 = 0,
   VESA640 = 257,   // 101h
@@ -15,37 +17,38 @@ enum ScrMode : uint16_t {
   VESA1280 = 263,  // 107h
 };
 
+// One row of a screen: AX pixel bytes, left to right.
 using ScreenLines = uint8_t*;
 
 // A drawing surface: a memory screen or the VGA real screen (row table), or the banked VESA
 // real screen (Lines null). The clip rectangle is inclusive on all four edges.
 struct Screen {
-  uint16_t AX = 0;  // width in pixels, also bytes per row
-  uint16_t AY = 0;  // height in rows
-  int16_t ClipX = 0;
-  int16_t ClipY = 0;
-  int16_t ClipX1 = 0;
-  int16_t ClipY1 = 0;
-  ScreenLines* Lines = nullptr;
+  uint16_t AX = 0;               // width in pixels, also bytes per row
+  uint16_t AY = 0;               // height in rows
+  int16_t ClipX = 0;             // clip rectangle: left column
+  int16_t ClipY = 0;             // top row
+  int16_t ClipX1 = 0;            // right column
+  int16_t ClipY1 = 0;            // bottom row
+  ScreenLines* Lines = nullptr;  // AY row pointers; null for the banked VESA screen
 };
 
 // The VBE mode information block (4F01h fills the first 256 bytes) and the bank count.
 #pragma pack(push, 1)
 struct VesaInfoBlock {
-  int16_t Attrib;
-  uint8_t AtrA;
-  uint8_t AtrB;
-  uint16_t Granularity;  // KB
-  uint16_t Size;         // KB
-  uint16_t Seg1;
-  uint16_t Seg2;
-  uint16_t BankOff;
+  int16_t Attrib;        // mode attributes
+  uint8_t AtrA;          // window A attributes
+  uint8_t AtrB;          // window B attributes
+  uint16_t Granularity;  // KB: the unit of window positions, used by SetBank
+  uint16_t Size;         // KB; the window is taken as 64 KB whatever it says
+  uint16_t Seg1;         // window A segment; the window is taken at StartVGA
+  uint16_t Seg2;         // window B segment
+  uint16_t BankOff;      // the BIOS's window routine, offset and segment; never called
   uint16_t BankSeg;
-  uint16_t nBytes;
-  uint16_t Width;
-  uint16_t Height;
-  uint16_t Buffer[126];
-  uint8_t NumberOfBanks;
+  uint16_t nBytes;        // bytes per scan line; rows are taken as Width bytes
+  uint16_t Width;         // pixels
+  uint16_t Height;        // rows
+  uint16_t Buffer[126];   // the rest of the BIOS block and 18 bytes beyond it
+  uint8_t NumberOfBanks;  // Width * Height / 65536, truncated, worked out by SetVESA
 };
 #pragma pack(pop)
 static_assert(sizeof(VesaInfoBlock) == 275);
@@ -56,7 +59,7 @@ extern uint8_t* StartVGA;          // the 64 KB display window at A000h:0000h
 extern uint16_t VgaOut_AX;         // row length of the banked real screen
 extern uint16_t RealScreenWidth;   // largest x of the current mode
 extern uint16_t RealScreenHeight;  // largest y of the current mode
-extern VesaInfoBlock InfoVesa;
+extern VesaInfoBlock InfoVesa;     // the mode information SetVESA read last
 
 // Enters `Modo`: -1 when the mode is set (always for VGA320, and for an unknown value, which
 // changes nothing), 0 when the BIOS refused a VESA mode, which then keeps the mode last entered.

@@ -20,6 +20,7 @@ struct Zon {
 };
 static_assert(sizeof(Zon) == 10);
 
+// A zone array: element 0 the header, elements 1 to N the zones.
 using Zona = Zon*;
 
 // A new array of N inactive zones with empty rectangles; null when memory ran out or N < 0.

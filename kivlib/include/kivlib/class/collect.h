@@ -24,6 +24,7 @@ class TBaseCollection : public TObject {
  public:
   // A table of Items null slots (none when Items is negative or too large), growing by Grow.
   TBaseCollection(int16_t Items, int16_t Grow, int16_t ClearItems);
+  // Destroy().
   ~TBaseCollection() override;
   TBaseCollection(const TBaseCollection&) = delete;
   TBaseCollection& operator=(const TBaseCollection&) = delete;
@@ -47,12 +48,12 @@ class TBaseCollection : public TObject {
   // The number of objects held.
   uint16_t Size() const;
 
-  int32_t size;
-  int32_t initSize;
-  int32_t count;
-  uint16_t sizeGrow;
-  int16_t Delete_Items;
-  TObject** CItems;
+  int32_t size;          // slots in the table
+  int32_t initSize;      // slots made by the constructor, and by Reset and DeleteItems
+  int32_t count;         // objects held, in slots 0 to count - 1
+  uint16_t sizeGrow;     // slots added when the table is full
+  int16_t Delete_Items;  // non-zero: the collection owns its objects
+  TObject** CItems;      // the table; null when there is none
 
  protected:
   // Moves slots index..count-1 up and puts item at index; refused for index outside 0..count

@@ -19,6 +19,7 @@
 
 namespace kivlib {
 
+// What the lists share: the nodes, positions from 0 at Head, the iterator and the spares.
 class BaseList : public TObject {
  public:
   // One node: the item and its neighbours, null at the ends.
@@ -72,10 +73,10 @@ class BaseList : public TObject {
   // Releases item I, as the list's class owns it.
   virtual void ClearItem(void* I) = 0;
 
-  LIST* Head = nullptr;
-  LIST* Iter = nullptr;
-  LIST* Last = nullptr;
-  int32_t Elems = 0;
+  LIST* Head = nullptr;  // the first node, null when empty
+  LIST* Iter = nullptr;  // the iterator's node
+  LIST* Last = nullptr;  // the last node, null when empty
+  int32_t Elems = 0;     // the number of nodes
 
  protected:
   // Links a node holding I in front of next (null: after Last); -1 on success, 0 when no node
@@ -93,6 +94,7 @@ class BaseList : public TObject {
   int32_t Spares = 0;
 };
 
+// A list in the order of insertion by position.
 class List : public BaseList {
  public:
   // An empty list.
@@ -107,6 +109,7 @@ class List : public BaseList {
   int16_t InsertAt(int32_t pos, void* I);
 };
 
+// A list kept in the order given by Compare.
 class OrderedList : public BaseList {
  public:
   // An empty list.

@@ -12,6 +12,7 @@
 
 namespace kivlib {
 
+// The stack: Head is the top.
 class Stack : public TObject {
  public:
   // One node: the item and the node below it, null at the bottom.
@@ -42,8 +43,8 @@ class Stack : public TObject {
   // Pops until empty.
   void Destroy();
 
-  PILA* Head = nullptr;
-  int32_t Elems = 0;
+  PILA* Head = nullptr;  // the top node, null when empty
+  int32_t Elems = 0;     // the number of nodes
 };
 
 }  // namespace kivlib

@@ -9,6 +9,7 @@ namespace kivlib {
 // destroy it through the virtual destructor.
 class TObject {
  public:
+  // Virtual, so that a container's delete reaches the object's own destructor.
   virtual ~TObject();
 
   int16_t Class_ID = 0;  // a class tag for the user; the library never sets or reads it

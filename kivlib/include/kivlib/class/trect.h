@@ -19,6 +19,7 @@ int16_t min(int16_t value1, int16_t value2);
 // The 16-bit absolute value: abs(-32768) is -32768, which has no positive counterpart.
 int16_t abs(int16_t value);
 
+// A point of 16-bit coordinates.
 class TPoint {
  public:
   // Leaves x and y unset.
@@ -44,6 +45,7 @@ int16_t operator==(const TPoint& one, const TPoint& two);
 // 1 if either coordinate differs, else 0.
 int16_t operator!=(const TPoint& one, const TPoint& two);
 
+// A rectangle from corner a, which its tests include, to corner b, which they leave out.
 class TRect {
  public:
   // Both corners at the origin: an empty rectangle.
@@ -78,8 +80,8 @@ class TRect {
   // 1 unless a.x < b.x and a.y < b.y, else 0.
   int16_t isEmpty() const;
 
-  TPoint a;
-  TPoint b;
+  TPoint a;  // top-left when a.x <= b.x and a.y <= b.y
+  TPoint b;  // bottom-right
 };
 
 }  // namespace kivlib
