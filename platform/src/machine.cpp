@@ -94,20 +94,39 @@ void Machine::int33(REGS& regs, uint16_t es) {
   ++counters_.int33_calls;
   if (regs.x.ax < counters_.mouse_calls.size()) ++counters_.mouse_calls[regs.x.ax];
   const uint16_t service = regs.x.ax;
+  const uint16_t asked = regs.x.bx;  // the button of services 5 and 6
   if (mouse_.installed()) mouse_.service(regs, now_ns_);
-  const bool rest = service == 3 && note_mouse_poll(regs);
+  const int query = mouse_query(service, asked);
+  const bool rest = query >= 0 && note_mouse_poll(query, regs);
   spend(kInt33Ns);
   if (rest) backend_->idle(*this);
 }
 
-// A program waiting for the mouse polls service 3 in a loop; once the answer has stayed the
-// same for a few polls the back end may let the host rest instead of spinning. Not while a quick
-// click is still reported down: the program must see it in every query of its pass, and the
-// click ends with machine time, not with a host event.
-bool Machine::note_mouse_poll(const REGS& answer) {
-  const std::array<uint16_t, 3> now{answer.x.bx, answer.x.cx, answer.x.dx};
-  if (now != last_poll_) {
-    last_poll_ = now;
+// The queries a program waiting for the mouse polls: the position and buttons (service 3), and
+// the presses and releases of a button (5 and 6, one query per button asked for); -1 for the
+// other services.
+int Machine::mouse_query(uint16_t service, uint16_t button) {
+  const int asked = button < 3 ? button : 3;
+  switch (service) {
+    case 3:
+      return 0;
+    case 5:
+      return 1 + asked;
+    case 6:
+      return 5 + asked;
+    default:
+      return -1;
+  }
+}
+
+// A program waiting for the mouse polls in a loop; once every answer has stayed what the same
+// query answered last for a few polls in a row, the back end may let the host rest instead of
+// spinning. Not while a quick click is still reported down: the program must see it in every
+// query of its pass, and the click ends with machine time, not with a host event.
+bool Machine::note_mouse_poll(int query, const REGS& answer) {
+  const MouseAnswer now{answer.x.ax, answer.x.bx, answer.x.cx, answer.x.dx};
+  if (now != last_answers_[static_cast<size_t>(query)]) {
+    last_answers_[static_cast<size_t>(query)] = now;
     same_polls_ = 0;
     mouse_changed_ns_ = now_ns_;
     return false;

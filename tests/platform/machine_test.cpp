@@ -324,16 +324,35 @@ TEST_F(MachineCallsTest, IdlePollingSkipsToTheNextEvent) {
   EXPECT_EQ(call(0x33, 3).x.bx, 1);
 }
 
+// Whichever query a program waits on, the position and buttons (3) or the presses or releases of
+// a button (5, 6), a still mouse lets machine time skip to the event.
 TEST_F(MachineCallsTest, IdlePollingReachesAFarEventInFewPolls) {
   constexpr int64_t kAt = 5'000'000'000;  // five seconds: 250 000 polls without skipping
-  schedule_buttons(kAt, 0x04);
-  int polls = 0;
-  while (call(0x33, 3).x.bx == 0) {
-    ASSERT_LT(++polls, 1000);
+  struct Case {
+    uint16_t service;
+    uint8_t buttons_then;  // the scripted change at kAt
+    bool (*seen)(const REGS& answer);
+  } cases[] = {
+      {3, 0x04, [](const REGS& a) { return a.x.bx != 0; }},
+      {5, 0x02, [](const REGS& a) { return a.x.bx != 0; }},  // presses of the right button
+      {6, 0x00, [](const REGS& a) { return a.x.bx != 0; }},  // its releases
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    m = &platform::reset_headless_machine();
+    m->catch_exits();
+    if (c.service == 6) schedule_buttons(kAt - 1'000'000'000, 0x02);
+    schedule_buttons(kAt, c.buttons_then);
+    int polls = 0;
+    while (!c.seen(call(0x33, c.service, 1))) {
+      ASSERT_LT(++polls, 1000);
+    }
+    EXPECT_GE(
+        polls,
+        (kAt - (c.service == 6 ? 1'000'000'000 : 0)) / platform::HeadlessBackend::kIdleStepNs - 1);
+    EXPECT_GE(m->now_ns(), kAt);
+    EXPECT_LT(m->now_ns(), kAt + platform::HeadlessBackend::kIdleStepNs);
   }
-  EXPECT_GE(polls, kAt / platform::HeadlessBackend::kIdleStepNs - 1);
-  EXPECT_GE(m->now_ns(), kAt);
-  EXPECT_LT(m->now_ns(), kAt + platform::HeadlessBackend::kIdleStepNs);
 }
 
 // While a quick click is still reported down the program must see it in every query of its

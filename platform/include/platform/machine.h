@@ -169,8 +169,9 @@ class Machine {
   template <typename Quiet, typename Single>
   void run_accesses(size_t count, Quiet quiet, Single single);
   void count_int10(const REGS& regs);
-  // Takes a service 3 answer; true when the back end may let the host rest.
-  bool note_mouse_poll(const REGS& answer);
+  static int mouse_query(uint16_t service, uint16_t button);
+  // Takes the answer to mouse query `query`; true when the back end may let the host rest.
+  bool note_mouse_poll(int query, const REGS& answer);
 
   MachineConfig config_;
   VesaCard card_;
@@ -183,7 +184,13 @@ class Machine {
   Counters counters_;
   bool tracing_ = false;
   std::vector<TraceEvent> trace_;
-  std::array<uint16_t, 3> last_poll_{0xFFFF, 0xFFFF, 0xFFFF};
+  using MouseAnswer = std::array<uint16_t, 4>;  // AX, BX, CX, DX
+  // The last answer to each mouse query (mouse_query), none yet at first.
+  std::array<MouseAnswer, 9> last_answers_ = [] {
+    std::array<MouseAnswer, 9> none;
+    none.fill({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
+    return none;
+  }();
   int same_polls_ = 0;  // unchanged answers since the last change
   int64_t mouse_changed_ns_ = -kRedrawGraceNs;
   uint64_t calls_ = 0;
