@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/default_palette.h"
 #include "platform/headless.h"
 
 namespace platform {
@@ -85,7 +86,7 @@ void Machine::count_int10(const REGS& regs) {
 void Machine::int10(REGS& regs, void* es_di) {
   record(TraceEvent::Kind::Int10, regs.x.ax, regs.x.bx, regs.x.cx, regs.x.dx);
   count_int10(regs);
-  card_.service(regs, es_di);
+  if (card_.service(regs, es_di)) dac_.load(kDefaultPalette);
   spend(kInt10Ns);
 }
 

@@ -9,6 +9,9 @@
 //   4F05h   BX=0000h: move window A to DX; BX=0100h: read its position into DX
 //   other   AX=4F00h: function not supported
 // Status: AX=004Fh success, 014Fh failure (unknown mode, position past display memory).
+// Setting mode 13h or a VESA mode (every one of them has 256 colours) loads the standard palette
+// into the DAC, also when display memory is kept; mode 3 leaves the DAC alone, and so does a
+// mode set that fails.
 #include "platform/vesa_card.h"
 
 #include <algorithm>
@@ -96,29 +99,27 @@ void VesaCard::set_granularity(uint16_t kb) {
   ++version_;
 }
 
-void VesaCard::service(REGS& regs, void* es_di) {
-  if (regs.h.ah == 0x00) {
-    bios_set_mode(regs);
-  } else if (regs.h.ah == 0x4F) {
-    vbe(regs, es_di);
-  }
+bool VesaCard::service(REGS& regs, void* es_di) {
+  if (regs.h.ah == 0x00) return bios_set_mode(regs);
+  if (regs.h.ah == 0x4F) return vbe(regs, es_di);
+  return false;
 }
 
-void VesaCard::bios_set_mode(REGS& regs) {
+bool VesaCard::bios_set_mode(REGS& regs) {
   const bool clear = (regs.h.al & 0x80) == 0;
   switch (regs.h.al & 0x7F) {
     case 0x13:
       enter_mode(0x13, 320, 200, clear);
-      break;
+      return true;
     case 0x03:
       enter_mode(0x03, 0, 0, clear);
-      break;
+      return false;
     default:
-      break;  // other BIOS modes are not part of this card
+      return false;  // other BIOS modes are not part of this card
   }
 }
 
-void VesaCard::vbe(REGS& regs, void* es_di) {
+bool VesaCard::vbe(REGS& regs, void* es_di) {
   switch (regs.h.al) {
     case 0x00:
       vbe_controller_info(regs, es_di);
@@ -127,8 +128,7 @@ void VesaCard::vbe(REGS& regs, void* es_di) {
       vbe_mode_info(regs, es_di);
       break;
     case 0x02:
-      vbe_set_mode(regs);
-      break;
+      return vbe_set_mode(regs);
     case 0x03:
       regs.x.bx = mode_;
       regs.x.ax = kVbeOk;
@@ -140,6 +140,7 @@ void VesaCard::vbe(REGS& regs, void* es_di) {
       regs.x.ax = kVbeUnsupported;
       break;
   }
+  return false;
 }
 
 void VesaCard::vbe_controller_info(REGS& regs, void* es_di) {
@@ -185,15 +186,16 @@ void VesaCard::vbe_mode_info(REGS& regs, void* es_di) {
   regs.x.ax = kVbeOk;
 }
 
-void VesaCard::vbe_set_mode(REGS& regs) {
+bool VesaCard::vbe_set_mode(REGS& regs) {
   const uint16_t number = regs.x.bx & kModeNumber;
   const ModeInfo* mode = find_vesa_mode(number);
   if (mode == nullptr || std::find(refused_.begin(), refused_.end(), number) != refused_.end()) {
     regs.x.ax = kVbeFailed;
-    return;
+    return false;
   }
   enter_mode(number, mode->width, mode->height, (regs.x.bx & kKeepMemory) == 0);
   regs.x.ax = kVbeOk;
+  return true;
 }
 
 void VesaCard::vbe_window(REGS& regs) {

@@ -35,8 +35,10 @@ class VesaCard {
   VesaCard(const VesaCard&) = delete;
   VesaCard& operator=(const VesaCard&) = delete;
 
-  // One interrupt-10h call; `es_di` is the far buffer of 4F00h and 4F01h.
-  void service(REGS& regs, void* es_di);
+  // One interrupt-10h call; `es_di` is the far buffer of 4F00h and 4F01h. True when it set a
+  // 256-colour mode: the BIOS then loads the standard palette (default_palette.h) into the DAC,
+  // which the card's owner holds.
+  [[nodiscard]] bool service(REGS& regs, void* es_di);
 
   // Makes display_window() this card's window, showing what its window showed until now.
   void attach_display_window();
@@ -65,11 +67,12 @@ class VesaCard {
  private:
   const ModeInfo* find_vesa_mode(uint16_t number) const;
 
-  void bios_set_mode(REGS& regs);
-  void vbe(REGS& regs, void* es_di);
+  // These two and vbe_set_mode: true when they set a 256-colour mode.
+  bool bios_set_mode(REGS& regs);
+  bool vbe(REGS& regs, void* es_di);
   void vbe_controller_info(REGS& regs, void* es_di);
   void vbe_mode_info(REGS& regs, void* es_di);
-  void vbe_set_mode(REGS& regs);
+  bool vbe_set_mode(REGS& regs);
   void vbe_window(REGS& regs);
   void enter_mode(uint16_t mode, int width, int height, bool clear);
   void move_window(uint16_t position);

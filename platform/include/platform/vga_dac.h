@@ -72,6 +72,13 @@ class VgaDac {
     indices_ = indices;
   }
 
+  // What the BIOS does to load a whole palette: entry 0 to 3C8h, then all 768 levels to 3C9h.
+  // The indices end as those writes leave them: reading and writing at entry 0, state writing.
+  void load(const std::array<uint8_t, 768>& levels) {
+    write(kWriteIndexPort, 0);
+    for (uint8_t level : levels) write(kDataPort, level);
+  }
+
   // The 768 levels (red, green, blue per entry), 0-63 each.
   const std::array<uint8_t, 768>& levels() const { return levels_; }
   // Changes whenever a level is written, so back ends can cache their colour table.
