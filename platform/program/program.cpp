@@ -1,0 +1,412 @@
+// The entry point of every program: the machine's options, the machine they ask for, and the
+// run of the program on it.
+#include "platform/program.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/input_script.h"
+#include "platform/machine.h"
+#include "platform/script_recorder.h"
+// Declarations only: the window's code is linked in when KIVLIB_PROGRAM_HAVE_SDL is set.
+#include "platform/sdl_backend.h"
+
+namespace platform {
+
+namespace {
+
+SdlBackend* g_window = nullptr;  // the program's window, owned by the machine
+
+struct MachineOptions {
+  bool headless = false;
+  std::string script;
+  std::string snapshots;  // empty: the current folder
+  int scale = 0;
+  bool fullscreen = false;
+  std::string record;
+  bool trace_calls = false;
+};
+
+struct CommandLine {
+  MachineOptions machine;
+  ProgramArguments own;
+  bool help = false;
+};
+
+// Every message of the entry point: one line, "NAME: what", on stderr.
+void say(const Program& program, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", program.name.c_str(), what.c_str());
+}
+
+// ---- help ----
+
+// "  --name VALUE      help", the help's further lines under its first.
+void print_option(FILE* out, const ProgramOption& option) {
+  constexpr int kHelpColumn = 20;
+  const std::string head = "  " + option.name + (option.value.empty() ? "" : " " + option.value);
+  std::fputs(head.c_str(), out);
+  int column = static_cast<int>(head.size());
+  size_t start = 0;
+  while (start <= option.help.size()) {
+    const size_t end = std::min(option.help.find('\n', start), option.help.size());
+    if (column >= kHelpColumn - 1) {
+      std::fputc('\n', out);
+      column = 0;
+    }
+    std::fprintf(out, "%*s%.*s\n", kHelpColumn - column, "", static_cast<int>(end - start),
+                 option.help.c_str() + start);
+    column = 0;
+    start = end + 1;
+  }
+}
+
+const std::vector<ProgramOption>& machine_options() {
+  static const std::vector<ProgramOption> options = {
+      {"--scale", "N",
+       "window pixels per picture pixel, 1 to 16 (default: the largest\n"
+       "that fits the screen; a larger one is kept, with a warning)"},
+      {"--fullscreen", "",
+       "fill the screen, at the largest scale that fits it: --scale is\nignored"},
+      {"--record", "FILE",
+       "write the moves and clicks in the window to FILE as an input\n"
+       "script; --headless --script FILE plays them back"},
+      {"--headless", "", "no window: play an input script instead (needs --script)"},
+      {"--script", "FILE", "the input script (with --headless; see below)"},
+      {"--snapshots", "DIR",
+       "the folder, which must exist, where the script's snapshots go\n"
+       "(with --headless; default: the current folder)"},
+      {"--trace-calls", "",
+       "print each int 10h and 33h call and each port access of the\n"
+       "program to stderr, one line each, as it is made"},
+      {"--help", "", "this text"},
+  };
+  return options;
+}
+
+void usage(FILE* out, const Program& program) {
+  const char* name = program.name.c_str();
+  const std::string tells = program.no_display_message.empty()
+                                ? ""
+                                : "prints \"" + program.no_display_message + "\" and ";
+  std::fprintf(out, "usage: %s [OPTIONS]\n%s\n\nThe machine:\n", name, program.summary.c_str());
+  for (const ProgramOption& option : machine_options()) print_option(out, option);
+  if (!program.options.empty()) std::fprintf(out, "\n%s's own:\n", name);
+  for (const ProgramOption& option : program.options) print_option(out, option);
+  std::fprintf(
+      out,
+      "\n"
+      "Input script, one step a line, times in milliseconds of machine time:\n"
+      "  move X Y | move-units X Y | down|up|click left|right|middle | wait MS |\n"
+      "  snapshot NAME.png | # comment\n"
+      "A script that ends while %s still runs stops it with status %d.\n"
+      "\n"
+      "In the window, F12 saves the picture shown (without zone outlines) as %s-NNN.png\n"
+      "in the current folder (one that cannot be saved is told, and %s goes on); while\n"
+      "recording, the script takes a snapshot of that name there.\n"
+      "Closing the window ends %s with status %d.\n"
+      "\n"
+      "No display: with DISPLAY and WAYLAND_DISPLAY unset no window can be opened; %s\n"
+      "%sends with status %d.\n"
+      "SDL's video drivers that show nothing (offscreen, dummy) are used only when named in\n"
+      "SDL_VIDEODRIVER.\n"
+      "\n"
+      "Exit status: %s's own when it ends by itself; %d when the window is closed; %d when\n"
+      "start-up failed (no display), the display went away, or the window was destroyed\n"
+      "from outside (xdotool windowclose); %d for bad options, a bad or empty script, or a\n"
+      "snapshot folder that cannot be written; %d when the script ended first; %d when a\n"
+      "snapshot could not be written (the run ends there; an old file of that name is\n"
+      "kept); %d + N when ended by signal N: %d for SIGTERM, %d for SIGINT, also in a\n"
+      "background job, which starts with SIGINT ignored.\n",
+      name, kProgramScriptEnded, name, name, name, kProgramDone, name, tells.c_str(),
+      kProgramFailed, name, kProgramDone, kProgramFailed, kProgramUsage, kProgramScriptEnded,
+      kProgramSnapshotFailed, kProgramSignalBase, kProgramSignalBase + SIGTERM,
+      kProgramSignalBase + SIGINT);
+}
+
+// ---- the command line ----
+
+bool parse_scale(const std::string& text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < 1 || parsed > 16) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+const ProgramOption* own_option(const Program& program, const std::string& name) {
+  for (const ProgramOption& option : program.options) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// Takes argv[i] (and its value, moving i on); what is wrong with it, empty when nothing is.
+std::string take_argument(const Program& program, int argc, char** argv, int& i,
+                          CommandLine& line) {
+  MachineOptions& m = line.machine;
+  const std::map<std::string, bool*> flags = {{"--help", &line.help},
+                                              {"-h", &line.help},
+                                              {"--headless", &m.headless},
+                                              {"--fullscreen", &m.fullscreen},
+                                              {"--trace-calls", &m.trace_calls}};
+  const std::map<std::string, std::string*> values = {
+      {"--script", &m.script}, {"--snapshots", &m.snapshots}, {"--record", &m.record}};
+  const std::string arg = argv[i];
+  const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+  const std::string missing = "unknown option or missing value: " + arg;
+  if (const auto flag = flags.find(arg); flag != flags.end()) {
+    *flag->second = true;
+  } else if (const auto taken = values.find(arg); taken != values.end()) {
+    if (value == nullptr) return missing;
+    *taken->second = argv[++i];
+  } else if (arg == "--scale") {
+    if (value == nullptr) return missing;
+    if (!parse_scale(argv[++i], m.scale)) return "--scale takes a whole number from 1 to 16";
+  } else if (const ProgramOption* own = own_option(program, arg); own != nullptr) {
+    if (!own->value.empty() && value == nullptr) return missing;
+    line.own[arg] = own->value.empty() ? "" : argv[++i];
+  } else {
+    return missing;
+  }
+  return "";
+}
+
+// The machine's options that go together; false (after the message) when they do not. One
+// that overrides another is told, and the run goes on.
+bool options_agree(const Program& program, const MachineOptions& m) {
+  if (!m.headless && (!m.script.empty() || !m.snapshots.empty())) {
+    say(program, "--script and --snapshots go with --headless");
+    return false;
+  }
+  if (m.headless && m.script.empty()) {
+    say(program, "--headless needs --script FILE: it has no other input");
+    return false;
+  }
+  if (m.headless && !m.record.empty()) {
+    say(program, "--record goes with the window");
+    return false;
+  }
+  if (!m.headless && m.fullscreen && m.scale > 0) {
+    say(program, "--fullscreen takes the largest scale that fits the screen; --scale " +
+                     std::to_string(m.scale) + " is ignored");
+  }
+  return true;
+}
+
+// False (after the message) when the command line is wrong. --help is answered whatever
+// else the options say, once each of them is known.
+bool parse(int argc, char** argv, const Program& program, CommandLine& line) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string wrong = take_argument(program, argc, argv, i, line);
+    if (!wrong.empty()) {
+      say(program, wrong);
+      return false;
+    }
+  }
+  return line.help || options_agree(program, line.machine);
+}
+
+// ---- the headless machine ----
+
+// `path` as an absolute path: the program may move to another folder once it runs.
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* cwd = getcwd(nullptr, 0);
+  std::string full = cwd == nullptr ? path : path == "." ? cwd : std::string(cwd) + "/" + path;
+  std::free(cwd);
+  return full;
+}
+
+// The whole of a script file; false, with errno telling why, when it cannot be read. Longer
+// than any recorded session: a script this size is not one (say, /dev/zero).
+constexpr size_t kLongestScript = 64 << 20;
+bool read_script_file(const std::string& path, std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char block[1 << 16];
+  size_t got = 0;
+  while (text.size() <= kLongestScript && (got = std::fread(block, 1, sizeof block, file)) > 0) {
+    text.append(block, got);
+  }
+  const int error = std::ferror(file) != 0 ? errno : text.size() > kLongestScript ? EFBIG : 0;
+  std::fclose(file);
+  errno = error;
+  return error == 0;
+}
+
+bool load_script(const Program& program, const std::string& path, InputScript& script) {
+  std::string text;
+  if (!read_script_file(path, text)) {
+    say(program, "cannot read the script " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  ScriptParse parsed = parse_input_script(text);
+  if (!parsed.ok()) {
+    say(program, path + ": " + parsed.error);
+    return false;
+  }
+  script = std::move(parsed.script);
+  if (script.events.empty() && script.snapshots.empty() && script.end_ns == 0) {
+    say(program, "the script " + path + " is empty: it has no steps");
+    return false;
+  }
+  return true;
+}
+
+// A folder the script's snapshots can be written in, checked before the run: else each one
+// would fail on its own, with the program already on its way.
+bool snapshot_folder_ok(const Program& program, const std::string& dir) {
+  struct stat status {};
+  int error = 0;
+  if (stat(dir.c_str(), &status) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(status.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error != 0) say(program, "cannot write snapshots in " + dir + ": " + std::strerror(error));
+  return error == 0;
+}
+
+// The script's player; nullptr (after the message) when the script or its folder is wrong.
+std::unique_ptr<Backend> open_script(const Program& program, const MachineOptions& m) {
+  InputScript script;
+  if (!load_script(program, m.script, script)) return nullptr;
+  const std::string dir = m.snapshots.empty() ? "." : m.snapshots;
+  if (!script.snapshots.empty() && !snapshot_folder_ok(program, dir)) return nullptr;
+  return std::make_unique<ScriptedBackend>(
+      script, absolute(dir), ScriptExits{kProgramScriptEnded, kProgramSnapshotFailed});
+}
+
+// ---- the window ----
+
+// Why there is no window, on stderr, and the program's own message on stdout.
+void tell_no_display(const Program& program, const std::string& why) {
+  say(program, why + "; try --headless");
+  std::fputs(program.no_display_message.c_str(), stdout);
+}
+
+#ifdef KIVLIB_PROGRAM_HAVE_SDL
+bool open_recorder(const Program& program, const std::string& path,
+                   std::unique_ptr<ScriptRecorder>& recorder) {
+  std::string error;
+  recorder = ScriptRecorder::open(path,
+                                  "recorded by " + program.name + "; play it with " + program.name +
+                                      " --headless --script FILE",
+                                  error);
+  if (!recorder) say(program, "cannot record: " + error);
+  return recorder != nullptr;
+}
+
+// The window; nullptr (after the messages) with the status to end with when it cannot be had.
+std::unique_ptr<Backend> open_window(const Program& program, const MachineOptions& m, int& status) {
+  std::unique_ptr<ScriptRecorder> recorder;
+  if (!m.record.empty() && !open_recorder(program, m.record, recorder)) {
+    status = kProgramUsage;
+    return nullptr;
+  }
+  SdlOptions sdl;
+  sdl.program = program.name;
+  sdl.title = program.name;
+  sdl.scale = m.scale;
+  sdl.fullscreen = m.fullscreen;
+  sdl.show_zones = true;  // only a program that gives the window zones has them outlined
+  sdl.screenshot_dir = absolute(".");
+  std::string error;
+  std::unique_ptr<SdlBackend> window = SdlBackend::open(sdl, {kProgramDone, kProgramFailed}, error);
+  if (!window) {
+    tell_no_display(program, "no display (" + error + ")");
+    status = kProgramFailed;
+    return nullptr;
+  }
+  if (recorder) window->record_to(std::move(recorder));
+  g_window = window.get();
+  return window;
+}
+#else
+std::unique_ptr<Backend> open_window(const Program& program, const MachineOptions&, int& status) {
+  tell_no_display(program, "built without the window back end");
+  status = kProgramFailed;
+  return nullptr;
+}
+#endif
+
+// ---- the run ----
+
+// Stands between the machine and its back end under --trace-calls. Ticked after every call,
+// it prints what the machine traced since, then lets the back end work when that falls due, so
+// the calls come out in order with what the program and the back end print themselves.
+class CallPrinter : public Backend {
+ public:
+  explicit CallPrinter(std::unique_ptr<Backend> inner) : inner_(std::move(inner)) {}
+
+  void tick(Machine& machine) override {
+    print(machine);
+    if (machine.now_ns() >= inner_->next_tick_ns() || stop_signal() != 0) inner_->tick(machine);
+  }
+  void idle(Machine& machine) override {
+    print(machine);
+    inner_->idle(machine);
+  }
+
+  static void print(Machine& machine) {
+    for (const TraceEvent& event : machine.trace()) {
+      std::fprintf(stderr, "%s\n", to_string(event).c_str());
+    }
+    machine.trace().clear();
+  }
+
+ private:
+  std::unique_ptr<Backend> inner_;
+};
+
+// The back end the options ask for; nullptr (after the messages) with the status to end with.
+std::unique_ptr<Backend> open_backend(const Program& program, const MachineOptions& m,
+                                      int& status) {
+  if (!m.headless) return open_window(program, m, status);
+  status = kProgramUsage;
+  return open_script(program, m);
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const Program& program,
+                const std::function<int(const ProgramArguments&)>& body) {
+  CommandLine line;
+  if (!parse(argc, argv, program, line)) {
+    std::fprintf(stderr, "Try '%s --help' for more.\n", program.name.c_str());
+    return kProgramUsage;
+  }
+  if (line.help) {
+    usage(stdout, program);
+    return kProgramDone;
+  }
+  int status = kProgramFailed;
+  std::unique_ptr<Backend> backend = open_backend(program, line.machine, status);
+  if (!backend) return status;
+  if (line.machine.trace_calls) backend = std::make_unique<CallPrinter>(std::move(backend));
+  Machine& machine =
+      install_machine(std::make_unique<Machine>(MachineConfig{}, std::move(backend)));
+  machine.set_tracing(line.machine.trace_calls);
+  catch_stop_signals(kProgramSignalBase);
+  status = body(line.own);
+  if (line.machine.trace_calls) CallPrinter::print(platform::machine());
+  std::fflush(stdout);
+  return status;
+}
+
+SdlBackend* program_window() { return g_window; }
+
+}  // namespace platform
