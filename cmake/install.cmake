@@ -1,18 +1,67 @@
-# `cmake --install` gives headers, static libraries and a package config for find_package(kivlib).
+# `cmake --install` gives headers, static libraries, a package config for find_package(kivlib)
+# and pkg-config files (kivlib.pc, kivlib-window.pc).
+#
+# find_package(kivlib) alone gives the library on its headless machine, kivlib::kivlib and
+# kivlib::platform, and needs nothing else. Each component adds its targets and finds what they
+# need: `scripts` (kivlib::scripts, input scripts and PNG snapshots: libpng), `window`
+# (kivlib::window, the program entry point in the SDL2 window or headless: SDL2, and scripts).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# Each exported target installs its own headers (its HEADERS file set), and only those.
-install(TARGETS kivlib kivlib_platform EXPORT kivlibTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT kivlibTargets NAMESPACE kivlib:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
+set(kivlib_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
+
+# One export set per component, so that a program finds only the dependencies it asks for. Each
+# target installs its own headers (its HEADERS file set), and only those.
+function(kivlib_install export)
+  install(TARGETS ${ARGN} EXPORT ${export}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT ${export} NAMESPACE kivlib:: DESTINATION ${kivlib_config_dir})
+endfunction()
+
+kivlib_install(kivlibTargets kivlib kivlib_platform)
+kivlib_install(kivlibScriptsTargets kivlib_scripts)
+# The window component is the entry point with the back end it opens; the back end alone would
+# leave a program with no way to set up its machine.
+set(KIVLIB_WINDOW_BUILT OFF)
+set(KIVLIB_WINDOW_NEEDS_X11 OFF)
+if(TARGET kivlib_window)
+  kivlib_install(kivlibWindowTargets kivlib_program kivlib_backend_sdl2 kivlib_window)
+  set(KIVLIB_WINDOW_BUILT ON)
+  get_target_property(window_libraries kivlib_backend_sdl2 LINK_LIBRARIES)
+  if("X11::X11" IN_LIST window_libraries)
+    set(KIVLIB_WINDOW_NEEDS_X11 ON)
+  endif()
+endif()
 
 configure_package_config_file(cmake/kivlibConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/kivlibConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
+  INSTALL_DESTINATION ${kivlib_config_dir})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/kivlibConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kivlibConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/kivlibConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
+        DESTINATION ${kivlib_config_dir})
+
+# The .pc files find the prefix from where they lie, so that an install into any prefix
+# (cmake --install --prefix DIR) gives paths that are right there.
+set(kivlib_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH KIVLIB_PC_TO_PREFIX /prefix/${kivlib_pkgconfig_dir} /prefix)
+string(REGEX REPLACE "/$" "" KIVLIB_PC_TO_PREFIX ${KIVLIB_PC_TO_PREFIX})
+# A sanitized library needs its runtime at the link, as its CMake targets say too.
+set(KIVLIB_PC_LINK_FLAGS "")
+if(KIVLIB_SANITIZE)
+  set(KIVLIB_PC_LINK_FLAGS " -fsanitize=address,undefined")
+endif()
+set(kivlib_pc_files kivlib.pc)
+if(KIVLIB_WINDOW_BUILT)
+  set(KIVLIB_PC_WINDOW_REQUIRES "sdl2, libpng")
+  if(KIVLIB_WINDOW_NEEDS_X11)
+    string(APPEND KIVLIB_PC_WINDOW_REQUIRES ", x11")
+  endif()
+  list(APPEND kivlib_pc_files kivlib-window.pc)
+endif()
+foreach(pc_file ${kivlib_pc_files})
+  configure_file(cmake/${pc_file}.in ${CMAKE_CURRENT_BINARY_DIR}/${pc_file} @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_file} DESTINATION ${kivlib_pkgconfig_dir})
+endforeach()
