@@ -10,7 +10,9 @@
 #   make fuzz-long  the fuzz targets on every core for FUZZ_SECONDS (1200) s, then their figures
 #   make soak     10,000 random picture changes: heap, RSS and time per change
 #   make bench-compare  ours beside Allegro 4 and Pillow on the same inputs (bench/RESULTS.md)
-.PHONY: run pictures test asan fuzz fuzz-long soak release dev lint format bench bench-compare clean
+#   make package  the Debian packages of the release build, in build/release:
+#                 kivmenu_VERSION_ARCH.deb and libkivlib-dev_VERSION_ARCH.deb
+.PHONY: run pictures test asan fuzz fuzz-long soak release dev lint format bench bench-compare package clean
 
 release:
 	cmake --preset release
@@ -57,6 +59,9 @@ bench: release
 
 bench-compare:
 	bench/compare.sh build/bench-release
+
+package: release
+	cmake --build --preset release --target package
 
 clean:
 	rm -rf build

@@ -1,5 +1,10 @@
-# `cmake --install` gives headers, static libraries, a package config for find_package(kivlib)
-# and pkg-config files (kivlib.pc, kivlib-window.pc).
+# `cmake --install` gives the programs (kivmenu, kivpcx: bin/) with the menu's bundled pictures
+# (share/kivmenu/pictures, installed by app/ and tools/ beside their targets), and the library:
+# headers, static libraries, a package config for find_package(kivlib) and pkg-config files
+# (kivlib.pc, kivlib-window.pc).
+#
+# Two install components, one Debian package each (cmake/package.cmake): `kivmenu`, what a user
+# of the menu needs, and `dev`, the library for programs of one's own.
 #
 # find_package(kivlib) alone gives the library on its headless machine, kivlib::kivlib and
 # kivlib::platform, and needs nothing else. Each component adds its targets and finds what they
@@ -14,9 +19,9 @@ set(kivlib_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
 # target installs its own headers (its HEADERS file set), and only those.
 function(kivlib_install export)
   install(TARGETS ${ARGN} EXPORT ${export}
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(EXPORT ${export} NAMESPACE kivlib:: DESTINATION ${kivlib_config_dir})
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  install(EXPORT ${export} NAMESPACE kivlib:: DESTINATION ${kivlib_config_dir} COMPONENT dev)
 endfunction()
 
 kivlib_install(kivlibTargets kivlib kivlib_platform)
@@ -41,7 +46,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/kivlibConfigVersion
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kivlibConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/kivlibConfigVersion.cmake
-        DESTINATION ${kivlib_config_dir})
+        DESTINATION ${kivlib_config_dir} COMPONENT dev)
 
 # The .pc files find the prefix from where they lie, so that an install into any prefix
 # (cmake --install --prefix DIR) gives paths that are right there.
@@ -63,5 +68,10 @@ if(KIVLIB_WINDOW_BUILT)
 endif()
 foreach(pc_file ${kivlib_pc_files})
   configure_file(cmake/${pc_file}.in ${CMAKE_CURRENT_BINARY_DIR}/${pc_file} @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_file} DESTINATION ${kivlib_pkgconfig_dir})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_file} DESTINATION ${kivlib_pkgconfig_dir}
+          COMPONENT dev)
 endforeach()
+
+# The man pages, the desktop entry and its icon: the menu's, in its package.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kivmenu)
+include(cmake/desktop.cmake OPTIONAL)

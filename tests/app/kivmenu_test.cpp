@@ -24,11 +24,13 @@ struct Result {
   std::string out;  // stdout and stderr together
 };
 
-// Runs kivmenu; its stderr goes into `out` too unless `stdout_only`. A run that has not ended
-// after 20 s is stopped and fails with status 124, so that a hang shows as a failure.
-Result run(const std::string& args, const std::string& env = "", bool stdout_only = false) {
+// Runs kivmenu (the build's, or `menu`); its stderr goes into `out` too unless `stdout_only`.
+// A run that has not ended after 20 s is stopped and fails with status 124, so that a hang
+// shows as a failure.
+Result run(const std::string& args, const std::string& env = "", bool stdout_only = false,
+           const std::string& menu = KIVMENU_BINARY) {
   const std::string command =
-      env + " timeout 20 " KIVMENU_BINARY " " + args + (stdout_only ? " 2>/dev/null" : " 2>&1");
+      env + " timeout 20 " + menu + " " + args + (stdout_only ? " 2>/dev/null" : " 2>&1");
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -186,29 +188,37 @@ TEST(Kivmenu, FailedSnapshotNamesItsCauseAndEndsTheRun) {
   }
 }
 
-// A folder of its own on a tmpfs of 64 KiB, unmounted at the end; empty when mounting is
-// refused (not root, or no tmpfs here).
-class SmallDisk {
+// A fresh folder of its own with `source` mounted on it, unmounted at the end; dir() is empty
+// when mounting is refused (not root, or no such file system here).
+class Mounted {
  public:
-  explicit SmallDisk(const std::string& name) : dir_(fresh_dir(name)) {
-    if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0) dir_.clear();
+  Mounted(const std::string& name, const char* source, const char* type, unsigned long flags,
+          const char* data)
+      : dir_(fresh_dir(name)) {
+    if (mount(source, dir_.c_str(), type, flags, data) != 0) dir_.clear();
   }
-  ~SmallDisk() {
+  ~Mounted() {
     if (!dir_.empty()) umount2(dir_.c_str(), MNT_DETACH);
   }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
+  Mounted(const Mounted&) = delete;
+  Mounted& operator=(const Mounted&) = delete;
   const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+// A folder of its own on a tmpfs of 64 KiB.
+class SmallDisk : public Mounted {
+ public:
+  explicit SmallDisk(const std::string& name) : Mounted(name, "tmpfs", "tmpfs", 0, "size=64k") {}
   // Fills what is left of the disk with one file.
   void fill() const {
-    std::ofstream filler(dir_ + "/filler", std::ios::binary);
+    std::ofstream filler(dir() + "/filler", std::ios::binary);
     const std::string block(4096, 'x');
     for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
     }
   }
-
- private:
-  std::string dir_;
 };
 
 // On a full disk the new snapshot cannot be written whole: the old one of that name stays as
@@ -403,6 +413,109 @@ TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
                          "click 6153 zone 1\npicture mu.pcx\n" + mu_failed + "click menu zone 10\n")
         << c.what;
   }
+}
+
+// ---- where the bundled pictures are found ----
+
+constexpr char kSourcePictures[] = KIVLIB_SOURCE_DIR "/pictures";
+
+// To the first picture and its snapshot, then the exit zone.
+constexpr char kSnapshotToExit[] =
+    "wait 300\nmove 300 250\nwait 50\nsnapshot menu.png\nmove 560 420\nclick left\nwait 500\n";
+
+// A tree as an install lays it out, under `root`: the program (a copy of the build's) in bin/,
+// and the bundled pictures in share/kivmenu/pictures when `with_pictures`.
+std::string installed_pictures(const std::string& root, bool with_pictures) {
+  fs::create_directories(root + "/bin");
+  fs::copy_file(KIVMENU_BINARY, root + "/bin/kivmenu");
+  const std::string pictures = root + "/share/kivmenu/pictures";
+  if (with_pictures) {
+    fs::create_directories(pictures);
+    for (const auto& entry : fs::directory_iterator(kSourcePictures)) {
+      fs::copy_file(entry.path(), pictures + "/" + entry.path().filename().string());
+    }
+  }
+  return pictures;
+}
+
+// What the help of `menu` says of --pictures when it finds the bundled set in `folder`.
+bool help_names_bundled(const std::string& menu, const std::string& folder) {
+  const Result help = run("--help", "", false, menu);
+  return help.status == 0 && help.out.find("(default: the bundled set,\n                    in " +
+                                           folder + ")\n") != std::string::npos;
+}
+
+// An installed tree finds its own pictures from where its program is, however it is started:
+// by its path, or through a link on PATH elsewhere. The run shows them, as the same run of the
+// build's program on the source tree's pictures does.
+TEST(KivmenuPictures, InstalledTreeFindsItsOwnWhereverItLies) {
+  const std::string root = fresh_dir("kivmenu_installed");
+  const std::string pictures = installed_pictures(root, true);
+  fs::create_directories(root + "/elsewhere");
+  fs::create_symlink(root + "/bin/kivmenu", root + "/elsewhere/kivmenu");
+  const std::string script = write_script("snap_exit.txt", kSnapshotToExit);
+  const std::string expected_dir = fresh_dir("kivmenu_source_shots");
+  ASSERT_EQ(run("--headless --script " + script + " --snapshots " + expected_dir + " --pictures " +
+                kSourcePictures)
+                .status,
+            0);
+  for (const std::string& menu : {root + "/bin/kivmenu", root + "/elsewhere/kivmenu"}) {
+    EXPECT_TRUE(help_names_bundled(menu, pictures)) << menu;
+    const std::string shots = fresh_dir("kivmenu_installed_shots");
+    const Result r =
+        run("--headless --trace --script " + script + " --snapshots " + shots, "", false, menu);
+    EXPECT_EQ(r.status, 0) << menu << ": " << r.out;
+    EXPECT_EQ(r.out, "picture mu.pcx\nclick menu zone 10\n") << menu;
+    EXPECT_EQ(contents(shots + "/menu.png"), contents(expected_dir + "/menu.png")) << menu;
+  }
+}
+
+// A copy of the program with no pictures beside it does not borrow the source tree's: its help
+// and its run say where it looked, the run fails, and --pictures still works.
+TEST(KivmenuPictures, NoneInstalledIsToldAndNamesWhereItLooked) {
+  const std::string root = fresh_dir("kivmenu_bare");
+  const std::string pictures = installed_pictures(root, false);
+  const std::string menu = root + "/bin/kivmenu";
+  const Result help = run("--help", "", false, menu);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("(needed: the bundled set is\n                    not installed; "
+                          "looked in\n                    " +
+                          pictures + ")\n"),
+            std::string::npos)
+      << help.out;
+  EXPECT_EQ(help.out.find(kSourcePictures), std::string::npos) << help.out;
+  const std::string script = write_script("to_exit.txt", kToExit);
+  const Result r = run("--headless --script " + script, "", false, menu);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "kivmenu: the bundled pictures are not installed (looked in " + pictures +
+                       "): name a folder with --pictures DIR\n");
+  EXPECT_EQ(run("--headless --script " + script + " --pictures " + kSourcePictures, "", false, menu)
+                .status,
+            0);
+}
+
+// The build's own program, with nothing installed beside it, runs on the source tree's.
+TEST(KivmenuPictures, BuildsProgramTakesTheSourceTrees) {
+  EXPECT_TRUE(help_names_bundled(KIVMENU_BINARY, kSourcePictures));
+}
+
+// The build's program seen in a tree of its own (its folder mounted there): pictures installed
+// in that tree come before the source tree's, which it takes when there are none.
+TEST(KivmenuPictures, InstalledComeBeforeTheSourceTrees) {
+  const std::string build_dir = fs::path(KIVMENU_BINARY).parent_path().string();
+  const Mounted bin("kivmenu_build_tree/bin", build_dir.c_str(), nullptr, MS_BIND, nullptr);
+  if (bin.dir().empty()) GTEST_SKIP() << "cannot bind-mount a folder here";
+  const std::string menu = bin.dir() + "/kivmenu";
+  const std::string root = fs::path(bin.dir()).parent_path().string();
+  EXPECT_TRUE(help_names_bundled(menu, kSourcePictures));
+  const std::string installed = root + "/share/kivmenu/pictures";
+  fs::create_directories(installed);  // empty: each picture is missing there
+  EXPECT_TRUE(help_names_bundled(menu, installed));
+  const std::string script = write_script("to_exit.txt", kToExit);
+  const Result r = run("--headless --script " + script, "", false, menu);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "kivmenu: cannot show the picture " + installed +
+                       "/mu.pcx: No such file or directory\n");
 }
 
 }  // namespace
