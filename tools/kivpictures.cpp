@@ -2,12 +2,17 @@
 // its PCX writer. Every button is drawn exactly where the menu's zone is and labelled; the cursor
 // image sits at columns 19-33, rows 10-28 of "mu.pcx" with colour 0 around it. Colour 0 is every
 // picture's background, so that the menu's fade, which raises colour 0 alone, brings it up.
+// With --icon it draws the menu's icon instead, for the desktop's application menu.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/screens.h"
 #include "kivlib/kivlib.h"
+#include "platform/machine.h"
+#include "platform/png_snapshot.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 
@@ -49,8 +54,10 @@ constexpr Hue kModuleHues[app::kModuleCount] = {{63, 40, 20}, {20, 63, 30}, {63,
                                                 {40, 40, 63}, {63, 60, 20}, {30, 60, 63},
                                                 {60, 30, 30}, {45, 63, 45}, {50, 35, 63}};
 
+constexpr Hue kMenuHue = {20, 36, 63};
+
 Hue hue_of(const app::Screen& screen) {
-  if (screen.kind == app::ScreenKind::kMenu) return {20, 36, 63};
+  if (screen.kind == app::ScreenKind::kMenu) return kMenuHue;
   const Hue& hue = kModuleHues[screen.module];
   return screen.kind == app::ScreenKind::kModule ? hue : Hue{hue.b, hue.r, hue.g};
 }
@@ -95,24 +102,96 @@ bool make_picture(const std::string& dir, const app::Screen& screen, Screen& scr
   return save(dir, screen.picture, scr);
 }
 
+constexpr int kIconSize = 64;
+
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: kivpictures [--font FILE.ttf] DIR\n"
+               "       kivpictures --icon FILE.png [SIZE]\n"
                "Draws the menu's %d pictures (%dx%d, 256 colours) and writes them as PCX files\n"
-               "into DIR. The default font is %s (Debian fonts-dejavu-core).\n",
-               app::kScreenCount, app::kScreenWidth, app::kScreenHeight, kDefaultFont);
+               "into DIR. The default font is %s (Debian fonts-dejavu-core).\n"
+               "With --icon, draws the menu's icon instead, SIZE pixels square (%d to %d,\n"
+               "default %d), and writes it to FILE.png.\n",
+               app::kScreenCount, app::kScreenWidth, app::kScreenHeight, kDefaultFont, kIconMinSize,
+               kIconMaxSize, kIconSize);
+}
+
+// The output screen as the display would show it in the palette RGB256.
+platform::Frame frame_of(const OwnedScreen& canvas) {
+  const Screen& scr = canvas.get();
+  platform::Frame frame;
+  frame.width = scr.AX;
+  frame.height = scr.AY;
+  frame.pixels.reserve(static_cast<size_t>(scr.AX) * scr.AY);
+  for (int y = 0; y < scr.AY; ++y) {
+    for (int x = 0; x < scr.AX; ++x) frame.pixels.push_back(canvas.at(x, y));
+  }
+  for (int i = 0; i < 256; ++i) {
+    const kivlib::RGBrec& level = kivlib::RGB256[i];
+    frame.dac[i * 3] = level.red;
+    frame.dac[i * 3 + 1] = level.green;
+    frame.dac[i * 3 + 2] = level.blue;
+  }
+  return frame;
+}
+
+// SIZE of --icon, or 0 when it is no whole number in range.
+int icon_size(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long size = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') return 0;
+  return size >= kIconMinSize && size <= kIconMaxSize ? static_cast<int>(size) : 0;
+}
+
+// kivpictures --icon FILE.png [SIZE]: the arguments after --icon.
+int make_icon(int argc, char** argv) {
+  if (argc < 1 || argc > 2 || argv[0][0] == '-') {
+    usage(stderr);
+    return 2;
+  }
+  const int size = argc == 2 ? icon_size(argv[1]) : kIconSize;
+  if (size == 0) {
+    std::fprintf(stderr, "kivpictures: the icon's SIZE is %s; it must be %d to %d\n", argv[1],
+                 kIconMinSize, kIconMaxSize);
+    return 2;
+  }
+  OwnedScreen canvas;
+  if (!canvas.create(static_cast<uint16_t>(size), static_cast<uint16_t>(size))) {
+    std::fputs("kivpictures: out of memory\n", stderr);
+    return 1;
+  }
+  kivlib::SetOut(canvas.get());
+  set_palette(kMenuHue);
+  draw_icon(size);
+  const platform::Frame frame = frame_of(canvas);
+  if (!platform::write_png(argv[0], frame)) {
+    std::fprintf(stderr, "kivpictures: cannot write %s: %s\n", argv[0],
+                 platform::why_png_not_written(frame));
+    return 1;
+  }
+  std::printf("kivpictures: wrote %s (%dx%d)\n", argv[0], size, size);
+  return 0;
+}
+
+bool wants_help(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (wants_help(argc, argv)) {
+    usage(stdout);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--icon") == 0) return make_icon(argc - 2, argv + 2);
   const char* font_path = kDefaultFont;
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage(stdout);
-      return 0;
-    }
     if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
       font_path = argv[++i];
     } else if (dir == nullptr && argv[i][0] != '-') {

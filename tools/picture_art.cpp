@@ -1,6 +1,8 @@
 #include "tools/picture_art.h"
 
 #include <ft2build.h>
+
+#include <algorithm>
 #include FT_FREETYPE_H
 
 #include "kivlib/kivlib.h"
@@ -139,6 +141,69 @@ void draw_cursor_image() {
   }
   kivlib::HLine(static_cast<int16_t>(c.x + 3), app::kCursorImageY1, static_cast<int16_t>(c.x + 7),
                 kBlack);
+}
+
+namespace {
+
+// The icon is laid out on a 64-unit square and drawn at any size; lines stay at least a pixel
+// wide so that it still reads at 32 pixels.
+class IconGrid {
+ public:
+  explicit IconGrid(int size) : size_(size), line_(std::max(1, size / 64)) {}
+  int16_t at(int units) const { return static_cast<int16_t>((units * size_ + 32) / 64); }
+  int16_t last(int units) const { return static_cast<int16_t>(at(units) - 1); }
+  int line() const { return line_; }
+
+ private:
+  int size_;
+  int line_;
+};
+
+// A frame `width` pixels thick, inside the box (x, y)-(x1, y1).
+void frame(int16_t x, int16_t y, int16_t x1, int16_t y1, int width, uint8_t colour) {
+  for (int16_t i = 0; i < width; ++i) {
+    kivlib::Rectangle(static_cast<int16_t>(x + i), static_cast<int16_t>(y + i),
+                      static_cast<int16_t>(x1 - i), static_cast<int16_t>(y1 - i), colour);
+  }
+}
+
+// A zone's button as the pictures draw it, with a bar for its label.
+void icon_button(const IconGrid& g, int x, int y, int width, int height, uint8_t face) {
+  kivlib::Box(g.at(x), g.at(y), g.last(x + width), g.last(y + height), face);
+  frame(g.at(x), g.at(y), g.last(x + width), g.last(y + height), g.line(), kEdge);
+  const int bar_y = y + height / 2 - 1;
+  kivlib::Box(g.at(x + width / 4), g.at(bar_y), g.last(x + width - width / 4),
+              std::max(g.at(bar_y), g.last(bar_y + 3)), kLabel);
+}
+
+// The pointer with its tip at (x, y) units, `height` units tall.
+void icon_arrow(const IconGrid& g, int x, int y, int height) {
+  // A pointer like the cursor image's, in 16ths of its height: tip, left side, notch, tail.
+  constexpr int kShape[][2] = {{0, 0}, {0, 13}, {3, 10}, {6, 16}, {8, 15}, {5, 9}, {9, 9}};
+  constexpr int kCorners = sizeof(kShape) / sizeof(kShape[0]);
+  kivlib::AreaPoints points[kCorners];
+  for (int i = 0; i < kCorners; ++i) {
+    points[i] = {g.at(x + kShape[i][0] * height / 16), g.at(y + kShape[i][1] * height / 16)};
+  }
+  kivlib::AreaFill(points, kCorners, kWhite, kBlack);
+}
+
+}  // namespace
+
+void draw_icon(int size) {
+  const IconGrid g(size);
+  kivlib::Box(0, 0, g.last(64), g.last(64), kBackdrop);
+  // The title panel: the gradient of the pictures' own.
+  for (int16_t x = 0; x < size; ++x) {
+    kivlib::Line(x, 0, x, g.last(14), static_cast<uint8_t>(kRampFirst + 40 + x * 160 / size));
+  }
+  kivlib::Box(0, g.at(14), g.last(64), static_cast<int16_t>(g.at(14) + g.line() - 1), kEdge);
+  icon_button(g, 6, 21, 23, 15, kFace);
+  icon_button(g, 35, 21, 23, 15, kFace);
+  icon_button(g, 6, 42, 23, 15, kFace);
+  icon_button(g, 35, 42, 23, 15, kExitFace);
+  frame(0, 0, g.last(64), g.last(64), g.line(), kEdge);
+  icon_arrow(g, 40, 27, 30);
 }
 
 }  // namespace tools

@@ -72,4 +72,13 @@ void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& 
 // transparent, and fills the area the menu clears.
 void draw_cursor_image();
 
+// The sides the menu's icon is drawn at: small enough for a menu entry, large enough for a
+// launcher's tile.
+inline constexpr int kIconMinSize = 32;
+inline constexpr int kIconMaxSize = 256;
+// The menu's icon over the whole output screen, `size` pixels square (kIconMinSize to
+// kIconMaxSize), in the colours of set_palette: a menu screen with its title panel, four zones
+// (the last one the exit) and the cursor arrow pointing into one of them.
+void draw_icon(int size);
+
 }  // namespace tools

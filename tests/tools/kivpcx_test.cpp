@@ -25,30 +25,15 @@
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 #include "tools/png_image.h"
+#include "tools/run_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;  // stdout and stderr together
-};
+using tools_test::Result;
 
-Result kivpcx(const std::string& args) {
-  const std::string command = KIVPCX_BINARY " " + args + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-    result.out.append(buffer.data(), n);
-  }
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+Result kivpcx(const std::string& args) { return tools_test::run_tool(KIVPCX_BINARY, args); }
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
