@@ -10,11 +10,22 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Debian's emscripten and chromium, and playwright-core from web/package-lock.json.
+# need COMMAND PACKAGE: adds PACKAGE to the list of missing ones when COMMAND is not on PATH.
+need() {
+  command -v "$1" >/dev/null 2>&1 || missing="$missing $2"
+}
+
+# Debian's emscripten, cmake and ninja (which emscripten does not pull in), for the test chromium
+# and npm (which Debian's nodejs leaves out), then playwright-core from web/package-lock.json.
 install_missing() {
   missing=""
-  command -v em++ >/dev/null 2>&1 || missing="$missing emscripten"
-  [ "$1" = test ] && ! command -v chromium >/dev/null 2>&1 && missing="$missing chromium"
+  need em++ emscripten
+  need cmake cmake
+  need ninja ninja-build
+  if [ "$1" = test ]; then
+    need chromium chromium
+    need npm npm
+  fi
   if [ -n "$missing" ]; then
     echo "run.sh: installing$missing"
     as_root apt-get update -qq

@@ -1,6 +1,8 @@
 // The menu's web page in headless Chromium, against the native program run headless: the same
 // moves and clicks must put the same pixels on the canvas as in the headless snapshots, the
-// page must draw nothing while nothing changes, and the exit zone must end the program.
+// page must draw nothing and cost next to nothing while nothing changes, and the exit zone must
+// end the program and offer a restart. Then the page's layout on windows of several sizes, and a
+// page served without one of its files.
 //
 //   node --test web/test/
 //
@@ -9,7 +11,7 @@
 // browser (default: chromium on PATH).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -24,8 +26,12 @@ const nativeMenu = path.resolve(process.env.KIVMENU_NATIVE ??
 
 // A screen has settled when the canvas has not been drawn for this long.
 const kQuietMs = 700;
-// How long the idle page is watched.
-const kIdleWatchMs = 3_000;
+// How long the idle page is watched, and the most of a core its renderer may use meanwhile
+// (a static page with a canvas uses about 0.2%).
+const kIdleWatchMs = 30_000;
+const kIdleMaxLoad = 0.005;
+// The bar under the canvas: the page's status line and its restart button.
+const kEnded = 'El menú ha terminado.';
 
 // The screens compared, the pointer position that leads to each, and the picture it shows.
 const kStart = { snapshot: 'start.png', picture: 'mu.pcx' };
@@ -48,6 +54,30 @@ function headlessSnapshots(dir) {
 }
 
 const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
+const statusText = (page) => page.locator('#status').textContent();
+const queued = (page) => page.evaluate(() => Module.web.queue.length);
+
+// CPU seconds so far of each of the browser's processes, by process id.
+async function cpuSeconds(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  return new Map(processInfo.map((process) => [process.id, process.cpuTime]));
+}
+
+const total = (seconds) => [...seconds.values()].reduce((sum, value) => sum + value, 0);
+
+// The id of the process that renders `page`: the one that gains the CPU time of a moment of
+// busy script in it. The browser does not say which of its renderers serves which page.
+async function rendererOf(cdp, page) {
+  const before = await cpuSeconds(cdp);
+  await page.evaluate(() => {
+    for (const end = performance.now() + 300; performance.now() < end;) {
+      // busy
+    }
+  });
+  const after = await cpuSeconds(cdp);
+  const gain = (id) => after.get(id) - (before.get(id) ?? 0);
+  return [...after.keys()].reduce((best, id) => (gain(id) > gain(best) ? id : best));
+}
 
 // Waits until the page's log has shown `picture` `times` times, then until drawing stops.
 async function settle(page, log, picture, times) {
@@ -106,6 +136,7 @@ async function tap(page, canvasBox, { x, y }) {
 
 describe('the menu as a web page', () => {
   const work = mkdtempSync(path.join(tmpdir(), 'kivmenu-web-'));
+  // The trace, which the page logs (warnings are for warnings).
   const log = [];
   const errors = [];
   let server;
@@ -119,7 +150,9 @@ describe('the menu as a web page', () => {
     server = served.server;
     browser = await launchBrowser();
     page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => log.push(message.text()));
+    page.on('console', (message) => {
+      if (message.type() === 'log') log.push(message.text());
+    });
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(`${served.url}?trace`);
     box = await page.locator('#screen').boundingBox();
@@ -135,6 +168,11 @@ describe('the menu as a web page', () => {
     await settle(page, log, kStart.picture, 1);
     assert.deepEqual(await canvasDiff(page, path.join(work, kStart.snapshot)),
                      { differing: 0, first: null });
+  });
+
+  it('takes keyboard focus on the canvas', async () => {
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
   });
 
   it('opens module 6153 from a tap on menu zone 2, pixel for pixel as headless', async () => {
@@ -153,21 +191,23 @@ describe('the menu as a web page', () => {
                      { differing: 0, first: null });
   });
 
-  it('draws nothing while nothing changes', async () => {
+  it('draws nothing and its renderer sleeps while nothing changes', async () => {
     const cdp = await browser.newBrowserCDPSession();
-    // CPU seconds of all the browser's processes so far.
-    const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
-      .reduce((sum, process) => sum + process.cpuTime, 0);
+    const renderer = await rendererOf(cdp, page);
     const drawnBefore = await presents(page);
-    const cpuBefore = await cpu();
+    const before = await cpuSeconds(cdp);
     const startedAt = Date.now();
     await page.waitForTimeout(kIdleWatchMs);
     const seconds = (Date.now() - startedAt) / 1000;
     const drawn = (await presents(page)) - drawnBefore;
-    const load = ((await cpu()) - cpuBefore) / seconds;
-    console.log(`idle: ${(drawn / seconds).toFixed(2)} frames drawn/s, ` +
-                `browser ${(100 * load).toFixed(1)}% of a core`);
+    const after = await cpuSeconds(cdp);
+    const load = (after.get(renderer) - before.get(renderer)) / seconds;
+    const all = (total(after) - total(before)) / seconds;
+    console.log(`idle for ${seconds.toFixed(0)} s: ${(drawn / seconds).toFixed(2)} frames/s, ` +
+                `the page's renderer ${(100 * load).toFixed(2)}% of a core, ` +
+                `all of the browser ${(100 * all).toFixed(2)}%`);
     assert.equal(drawn, 0);
+    assert.ok(load < kIdleMaxLoad, `the idle renderer uses ${(100 * load).toFixed(2)}%`);
   });
 
   it('ends with status 0 on an instant click of the exit zone, the canvas black', async () => {
@@ -182,4 +222,129 @@ describe('the menu as a web page', () => {
     assert.equal(lit, 0);
     assert.deepEqual(errors, []);
   });
+
+  it('says that the menu has ended, shows the pointer, takes no more pointer events', async () => {
+    assert.equal(await statusText(page), kEnded);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'restart');
+    const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const under = await page.evaluate(({ x, y }) => {
+      const element = document.elementFromPoint(x, y);
+      return { canvas: element === Module.canvas, cursor: getComputedStyle(element).cursor };
+    }, centre);
+    assert.equal(under.canvas, false);
+    assert.notEqual(under.cursor, 'none');
+    const before = await queued(page);
+    await page.mouse.move(centre.x, centre.y);
+    await page.mouse.click(box.x + kModule.x, box.y + kModule.y);
+    assert.equal(await queued(page), before);
+  });
+
+  it('starts again from the restart button, reached by the keyboard', async () => {
+    const restart = page.locator('#restart');
+    assert.ok(await restart.isVisible());
+    // The click above left the focus on the page; the canvas is out of the way now.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'restart');
+    await page.keyboard.press('Enter');
+    await settle(page, log, kStart.picture, 3);
+    assert.equal(await page.evaluate(() => Module.exitStatus), null);
+    assert.equal(await statusText(page), '');
+    assert.equal(await restart.isVisible(), false);
+    assert.deepEqual(await canvasDiff(page, path.join(work, kStart.snapshot)),
+                     { differing: 0, first: null });
+  });
+});
+
+// The canvas's box on the page once the program has set its screen up.
+async function canvasBox(page) {
+  await waitFor(() => page.evaluate(() => Module.web !== undefined), 'the program to start');
+  return page.evaluate(() => {
+    const { x, y, width, height } = Module.canvas.getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return { x, y, width, height, barBottom: bar.bottom,
+             rendering: getComputedStyle(Module.canvas).imageRendering };
+  });
+}
+
+describe('the page on windows of several sizes', () => {
+  let server;
+  let url;
+  let browser;
+
+  before(async () => {
+    ({ server, url } = await servePage(pageDir));
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.kill();
+  });
+
+  // `size`: the canvas's width where it is a whole multiple of the screen; null where the
+  // window is too small for even one, and the canvas fills its height.
+  const cases = [
+    { viewport: { width: 800, height: 300 }, size: null },  // a landscape phone
+    { viewport: { width: 500, height: 700 }, size: null },  // narrower than the screen
+    { viewport: { width: 800, height: 600 }, size: 640 },
+    { viewport: { width: 1600, height: 1200 }, size: 1280 },
+    { viewport: { width: 2560, height: 1600 }, size: 1920 },
+  ];
+  for (const { viewport, size } of cases) {
+    const windowSize = `${viewport.width}x${viewport.height}`;
+    it(`shows the whole canvas, 4:3, in a ${windowSize} window`, async () => {
+      const page = await browser.newPage({ viewport });
+      await page.goto(url);
+      const shown = await canvasBox(page);
+      await page.close();
+      assert.ok(shown.x >= 0 && shown.y >= 0, `canvas at (${shown.x}, ${shown.y})`);
+      assert.ok(shown.x + shown.width <= viewport.width, `canvas ${shown.width} wide`);
+      assert.ok(shown.barBottom <= viewport.height, `the status line ends at ${shown.barBottom}`);
+      assert.ok(Math.abs(shown.width * 3 - shown.height * 4) < 1,
+                `canvas ${shown.width}x${shown.height}`);
+      assert.equal(shown.rendering, 'pixelated');
+      if (size !== null) {
+        assert.equal(shown.width, size);
+      } else {
+        // Too small for the screen: as large as fits, against one side of the window.
+        const spare = Math.min(viewport.width - shown.width,
+                               viewport.height - (shown.barBottom - shown.y));
+        assert.ok(spare < 1, `canvas ${shown.width}x${shown.height} leaves room`);
+      }
+    });
+  }
+});
+
+describe('a page served without one of its files', () => {
+  const work = mkdtempSync(path.join(tmpdir(), 'kivmenu-web-broken-'));
+  let browser;
+
+  before(async () => {
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  for (const file of ['kivmenu.wasm', 'kivmenu.data', 'kivmenu.js']) {
+    it(`says so in the page when ${file} is missing, and offers a reload`, async () => {
+      const copy = path.join(work, file);
+      cpSync(pageDir, copy, { recursive: true });
+      rmSync(path.join(copy, file));
+      const { server, url } = await servePage(copy);
+      try {
+        const page = await browser.newPage();
+        await page.goto(url);
+        await waitFor(async () => (await statusText(page)).startsWith('No se ha podido cargar'),
+                      'a message in the page');
+        console.log(`without ${file}: ${await statusText(page)}`);
+        assert.ok(await page.locator('#restart').isVisible());
+        await page.close();
+      } finally {
+        server.kill();
+      }
+    });
+  }
 });
