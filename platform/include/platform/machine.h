@@ -176,7 +176,6 @@ class Machine {
   MachineConfig config_;
   VesaCard card_;
   VgaDac dac_;
-  DisplayTiming timing_;
   MouseDriver mouse_;
   std::unique_ptr<Backend> backend_;
   std::function<void(int)> exit_hook_;
@@ -222,7 +221,7 @@ inline Machine& machine() {
 // more than the DAC's own work.
 inline uint8_t Machine::read_device(uint16_t port, int64_t at_ns) {
   if (!PortTable::holds(port)) return 0xFF;
-  return port == DisplayTiming::kStatusPort ? timing_.status(at_ns) : dac_.read(port);
+  return port == DisplayTiming::kStatusPort ? DisplayTiming::status(at_ns) : dac_.read(port);
 }
 
 inline void Machine::write_device(uint16_t port, uint8_t value) {
