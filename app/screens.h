@@ -6,15 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "app/layout.h"
+
 namespace app {
-
-struct ZoneRect {
-  int16_t x, y;
-  uint16_t width, height;
-};
-
-// The display every screen is drawn on, and the size of every picture.
-inline constexpr int16_t kScreenWidth = 640, kScreenHeight = 480;
 
 inline constexpr uint16_t kBackW = 75, kBackH = 53;
 inline constexpr uint16_t kTextW = 150, kTextH = 60;
@@ -93,12 +87,6 @@ inline constexpr ModuleScreen kModules[kModuleCount] = {
     {"QZV", "t_qzv.pcx", {456, 368, kBackW, kBackH}, false, {}, nullptr, {}},
 };
 
-// The cursor image in the menu picture (inclusive), and the area cleared around it: from the
-// image's top-left corner to (kCursorClearX1, kCursorClearY1).
-inline constexpr ZoneRect kCursorImage{19, 10, 15, 19};
-inline constexpr int16_t kCursorImageX1 = kCursorImage.x + kCursorImage.width - 1;
-inline constexpr int16_t kCursorImageY1 = kCursorImage.y + kCursorImage.height - 1;
-inline constexpr int16_t kCursorClearX1 = 35, kCursorClearY1 = 29;
 
 // The screens as a graph: each screen's picture and zones, and where each zone leads. A zone
 // opens another screen (its index in kScreens) or leads out of its own screen.

@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 fi
 packages="build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libfreetype-dev libimagequant-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libfreetype-dev libimagequant-dev libtomlplusplus-dev libxml2-dev fonts-dejavu-core
   clang-format clang-tidy
   libx11-dev libxext-dev libxtst-dev
   python3 python3-pil imagemagick xvfb xauth xdotool clang libclang-rt-14-dev valgrind liballegro4-dev

@@ -1,0 +1,36 @@
+// Image maps: the clickable areas of a picture as GIMP's Image Map filter (and other tools)
+// save them, in the NCSA or CERN server format or as an HTML client-side <map>.
+//
+// Only rectangles are taken; a circle, polygon or anything else is refused with its line. An
+// area's rectangle is left, top, right, bottom, and both ends are included.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct MapArea {
+  int left, top, right, bottom;  // both ends included
+  std::string link;              // the area's URL (href)
+  std::string label;             // its text (alt): empty when the map gives none
+  int line;                      // where it is in the file
+};
+
+struct MapRead {
+  std::vector<MapArea> areas;       // in the file's order
+  std::vector<std::string> errors;  // each "FILE:LINE: what is wrong"
+};
+
+enum class MapFormat { kNcsa, kCern, kHtml };
+
+// Reads the map at `path`, its format told from its text.
+MapRead ReadImageMap(const std::string& path);
+// The same for text already read; `path` names it in messages.
+MapRead ParseImageMap(std::string_view text, const std::string& path);
+// How the text is written: HTML when it has a <map> element, CERN when its areas are written
+// with parenthesised points, NCSA otherwise.
+MapFormat DetectMapFormat(std::string_view text);
+
+}  // namespace app

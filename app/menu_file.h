@@ -1,0 +1,76 @@
+// A menu as its file describes it: screens, each a picture and its zones, and where each zone
+// leads. The menu runs it, its log names its screens, and the picture tools draw and check it.
+//
+// The file is TOML:
+//
+//   [[screen]]                 # the first screen is shown at start; leaving it ends the menu
+//   id = "menu"                # letters, digits, '-', '_' and '.'
+//   picture = "mu.pcx"         # looked up in the pictures folder
+//   title = "Menú principal"   # optional: what the screen is called
+//   zones = [                  # zone n is the n-th; where zones overlap, the lower number wins
+//     { rect = [14, 148, 541, 52], action = "open:6152", label = "Módulo 6152" },
+//     { rect = [531, 396, 75, 53], action = "exit", label = "Salir" },
+//   ]
+//
+// or `zones = "mu.map"`: an image map (NCSA, CERN or HTML, as GIMP's Image Map filter saves
+// them) beside the menu file, each area's link being its action and its text its label.
+//
+// A rect is left, top, width, height, both ends included. An action is "open:ID" (the screen
+// ID runs nested in this one; its back zone returns here, and this screen's picture is shown
+// again), "back" (to the screen that opened this one) or "exit" (the menu ends, from any depth).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/layout.h"
+
+namespace app {
+
+enum class ZoneAction : uint8_t { kOpen, kBack, kExit };
+
+struct MenuZone {
+  ZoneRect rect;
+  ZoneAction action;
+  int opens = -1;      // kOpen: the screen it opens, an index in MenuFile::screens
+  std::string label;   // what the window's title and a screen reader say over it
+  std::string source;  // the file it is described in (the menu file or its map)
+  int line = 0;        // and the line there, for messages
+};
+
+struct MenuScreen {
+  std::string id;
+  std::string picture;  // passed to LoadPcx as written
+  std::string title;    // empty when the file gives none
+  std::vector<MenuZone> zones;  // zone n is zones[n - 1]
+  int line = 0;                 // of its [[screen]] in the menu file
+};
+
+struct MenuFile {
+  std::string path;                 // the file it was read from
+  std::vector<MenuScreen> screens;  // screens[0] is shown first
+};
+
+// Screens open at once, the first one included: an "open" that would nest deeper, or open a
+// screen already open below it, is refused when the file is read.
+inline constexpr int kMaxNesting = 16;
+// Zones on one screen.
+inline constexpr int kMaxZones = 255;
+
+struct MenuRead {
+  std::optional<MenuFile> menu;     // set when there are no errors
+  std::vector<std::string> errors;  // each "FILE:LINE: what is wrong"
+};
+
+// Reads and checks the menu file at `path`; maps are looked up beside it.
+MenuRead ReadMenuFile(const std::string& path);
+// The same for a file's text already read; `path` names it in messages and places its maps.
+MenuRead ParseMenu(std::string_view text, const std::string& path);
+
+// The index of the screen `id`, or -1.
+int FindScreen(const MenuFile& menu, std::string_view id);
+
+}  // namespace app
