@@ -25,13 +25,25 @@ struct ZoneState {
 };
 ZoneState g_zones;
 
+// What a zone is called: the module it opens, the text page, back, or the exit.
+std::string zone_label(const ScreenZone& zone) {
+  if (zone.opens == kExit) return "Salir";
+  if (zone.opens == kBack) return "Volver";
+  const Screen& opened = kScreens[zone.opens];
+  if (opened.kind == ScreenKind::kTextPage) return "Texto";
+  return std::string("Módulo ") + kModules[opened.module].id;
+}
+
 // A screen shown again keeps the zones it set before; until it sets them it has none.
 void tell_listener() {
   if (!g_zones.listener || g_zones.screen < 0) return;
   const Screen& s = kScreens[g_zones.screen];
   std::vector<ShownZone> zones;
   for (int16_t n = 1; n <= s.zone_count; ++n) {
-    if (g_zones.set_by[g_zones.screen].test(n - 1)) zones.push_back({n, s.zones[n - 1].rect});
+    const ScreenZone& z = s.zones[n - 1];
+    if (g_zones.set_by[g_zones.screen].test(n - 1)) {
+      zones.push_back({n, z.rect, zone_label(z), z.opens == kBack});
+    }
   }
   g_zones.listener(zones);
 }

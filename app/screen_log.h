@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/screens.h"
@@ -18,6 +19,8 @@ namespace app {
 struct ShownZone {
   int16_t number;
   ZoneRect rect;
+  std::string label;  // what the window's title and a screen reader say over it
+  bool back;          // it goes back to the screen that opened this one
 };
 using ZoneListener = std::function<void(const std::vector<ShownZone>&)>;
 
