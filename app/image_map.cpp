@@ -1,13 +1,670 @@
+// Image maps as GIMP's Image Map filter (Filters > Web > Image Map) saves them.
+//
+// NCSA, one area a line; an area's ALT text goes on a comment line just above it:
+//   #$-:Image map file created by GIMP Image Map plug-in     "#$" lines: the map's own data
+//   #$FORMAT:ncsa
+//   default URL                                              only when a default URL is set
+//   # Módulo 6152
+//   rect open:6152 14,148 554,199
+//   circle URL X,Y X,Y+R                                     centre and a point on the edge
+//   poly URL X,Y X,Y ... X,Y                                 the first point again at the end
+//
+// CERN, where GIMP writes its "#$" lines as rectangles far off the picture and drops the ALT
+// text, so that areas read from it have no label:
+//   rect (4096,4096) (4096,4096) imap:#$FORMAT:cern
+//   default URL
+//   rect (14,148) (554,199) open:6152
+//   circ (X,Y) R URL
+//   poly (X,Y) (X,Y) ... URL
+//
+// HTML, a client-side map after the picture's <img>:
+//   <map name="map">
+//   <!-- #$AUTHOR:... -->
+//   <area shape="rect" coords="14,148,554,199" alt="Módulo 6152" href="open:6152" />
+//   <area shape="rect" coords="..." nohref="nohref" />      an area with no URL
+//   <area shape="default" href="URL" />
+//   </map>
+//
+// GIMP writes a rectangle's second corner as its first plus the width and height it shows, and
+// counts a point on that corner as inside: the corners are the first and the last pixel, both
+// included, as a zone's are here.
+//
+// The readers take what other tools write too: any case in keywords, any spacing, an NCSA
+// label in quotes after the URL (as Apache's imagemap files have it), HTML as browsers read it.
 #include "app/image_map.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#ifndef KIVMENU_HTML_MAPS
+#define KIVMENU_HTML_MAPS 0
+#endif
+#if KIVMENU_HTML_MAPS
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#endif
 
 namespace app {
 
-MapRead ReadImageMap(const std::string& path) { return ParseImageMap("", path); }
+namespace {
 
-MapRead ParseImageMap(std::string_view, const std::string& path) {
-  return {{}, {path + ":1: image maps are not read yet"}};
+// A map is a few lines a zone: anything bigger is not one, and is refused before it is read.
+constexpr size_t kMaxMapBytes = size_t{1} << 20;
+// NCSA and CERN lines longer than this are refused; HTML may keep a whole page on one line.
+constexpr size_t kMaxLineBytes = 8192;
+// After this many errors the rest of the file is not looked at.
+constexpr size_t kMaxErrors = 100;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// The URL of the rectangles GIMP writes its comment lines in, in CERN maps.
+constexpr std::string_view kGimpCernComment = "imap:#$";
+constexpr int kGimpCernCommentCorner = 4096;
+
+class Report {
+ public:
+  Report(const std::string& path, MapRead& read) : path_(path), read_(read) {}
+  // Records a fault at `line`; false once there are so many that reading should stop.
+  bool at(int line, std::string_view what) {
+    if (full()) return false;
+    read_.errors.push_back(path_ + ":" + std::to_string(line) + ": " + std::string(what));
+    if (full()) {
+      read_.errors.push_back(path_ + ":" + std::to_string(line) +
+                             ": too many errors; the rest of the file is not read");
+    }
+    return !full();
+  }
+  // A fault of the whole file, which no line holds.
+  void file(const std::string& what) { read_.errors.push_back(path_ + ": " + what); }
+  bool full() const { return read_.errors.size() >= kMaxErrors; }
+
+ private:
+  const std::string& path_;
+  MapRead& read_;
+};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }
 
-MapFormat DetectMapFormat(std::string_view) { return MapFormat::kNcsa; }
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool is_blank(std::string_view s) {
+  for (char c : s) {
+    if (!is_space(c) && c != '\n') return false;
+  }
+  return true;
+}
+
+// The first word of a line, for messages.
+std::string_view first_word(std::string_view line) {
+  size_t end = 0;
+  while (end < line.size() && !is_space(line[end])) ++end;
+  return line.substr(0, end);
+}
+
+// Text as it appears in a message: quoted, cut when long.
+std::string quoted(std::string_view s) {
+  constexpr size_t kShown = 40;
+  std::string text = "\"";
+  if (s.size() <= kShown) {
+    text.append(s);
+  } else {
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole chars
+    text.append(s.substr(0, cut)).append("...");
+  }
+  return text.append("\"");
+}
+
+// A label as a title bar can show it: no line breaks or other control characters.
+std::string label_text(std::string_view s) {
+  std::string label(trim(s));
+  for (char& c : label) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return label;
+}
+
+// Where UTF-8 breaks in `text`, or npos. Overlong forms, surrogates and code points past
+// U+10FFFF count as broken, as they do for every reader of UTF-8.
+size_t bad_utf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t low = 0;
+    uint32_t code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, low = 0x80, code = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, low = 0x800, code = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, low = 0x10000, code = c & 0x07u;
+    } else {
+      return i;
+    }
+    if (text.size() - i < length) return i;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+int line_at(std::string_view text, size_t offset) {
+  int line = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') ++line;
+  }
+  return line;
+}
+
+// Whole-text checks every format needs before its reader runs: text, not binary, and UTF-8,
+// which is what GIMP writes and what the labels are shown as.
+bool is_readable_text(std::string_view text, Report& report) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) {
+    report.at(line_at(text, nul), "a NUL byte: this is not a text file");
+    return false;
+  }
+  const size_t bad = bad_utf8(text);
+  if (bad != std::string_view::npos) {
+    report.at(line_at(text, bad), "not UTF-8 text (save the map as UTF-8)");
+    return false;
+  }
+  return true;
+}
+
+// The offset of the first <map element, or npos. Detection only: the HTML reader finds its
+// maps in the parsed document.
+size_t find_map_tag(std::string_view text) {
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (text.size() - at < 4 || !same_word(text.substr(at + 1, 3), "map")) continue;
+    if (text.size() - at == 4) return at;
+    const char next = text[at + 4];
+    if (is_space(next) || next == '\n' || next == '>' || next == '/') return at;
+  }
+  return std::string_view::npos;
+}
+
+// Calls `line(number, text)` for each line, its end of line taken off, until it answers false.
+template <typename Line>
+void for_each_line(std::string_view text, Line line) {
+  int number = 1;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view here = text.substr(0, end);
+    if (!line(number, here)) return;
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+    ++number;
+  }
+}
+
+// A line's leading keyword: letters only, so that CERN's "rect(1,2)" splits too.
+std::string_view keyword_of(std::string_view line) {
+  size_t end = 0;
+  while (end < line.size() && lower(line[end]) >= 'a' && lower(line[end]) <= 'z') ++end;
+  return line.substr(0, end);
+}
+
+// The kinds of area the map formats have: only rectangles become zones.
+enum class AreaKind { kRect, kCircle, kPolygon, kPoint, kDefault, kUnknown };
+
+AreaKind kind_of(std::string_view word) {
+  if (same_word(word, "rect") || same_word(word, "rectangle")) return AreaKind::kRect;
+  if (same_word(word, "circle") || same_word(word, "circ")) return AreaKind::kCircle;
+  if (same_word(word, "poly") || same_word(word, "polygon")) return AreaKind::kPolygon;
+  if (same_word(word, "point")) return AreaKind::kPoint;
+  if (same_word(word, "default")) return AreaKind::kDefault;
+  return AreaKind::kUnknown;
+}
+
+// Why an area of this kind is no zone; empty for a rectangle. A default is no zone either but
+// is not refused: see where the readers skip it.
+std::string refusal(AreaKind kind, std::string_view word) {
+  switch (kind) {
+    case AreaKind::kCircle:
+      return "a circle: zones are rectangles only (draw it with the rectangle tool)";
+    case AreaKind::kPolygon:
+      return "a polygon: zones are rectangles only (draw it with the rectangle tool)";
+    case AreaKind::kPoint:
+      return "a point: zones are rectangles only (draw it with the rectangle tool)";
+    case AreaKind::kUnknown:
+      return "an area of unknown shape " + quoted(word) +
+             " (rect, circle, poly or default are known)";
+    default:
+      return "";
+  }
+}
+
+// A coordinate, exactly: an optional minus and decimal digits, that fits 16 bits. The value is
+// built with a bound, so that no digit string can overflow it. An empty token leaves `why`
+// empty: the caller tells how its format writes coordinates.
+bool parse_coordinate(std::string_view token, int& value, std::string& why) {
+  why.clear();
+  if (token.empty()) return false;
+  const bool negative = token.front() == '-';
+  const std::string_view digits = negative ? token.substr(1) : token;
+  if (digits.empty()) {
+    why = "a bad number " + quoted(token) + ": coordinates are whole numbers";
+    return false;
+  }
+  constexpr long kLimit = 32768;
+  long magnitude = 0;
+  for (char c : digits) {
+    if (!is_digit(c)) {
+      why = "a bad number " + quoted(token) + ": coordinates are whole numbers";
+      return false;
+    }
+    if (magnitude <= kLimit) magnitude = magnitude * 10 + (c - '0');
+  }
+  const long signed_value = negative ? -magnitude : magnitude;
+  if (signed_value < -kLimit || signed_value > kLimit - 1) {
+    why = quoted(token) + " is out of range: coordinates are from -32768 to 32767";
+    return false;
+  }
+  value = static_cast<int>(signed_value);
+  return true;
+}
+
+// Reads the characters of one number at `pos` (up to a space, comma or parenthesis).
+std::string_view number_token(std::string_view s, size_t& pos) {
+  const size_t start = pos;
+  while (pos < s.size() && !is_space(s[pos]) && s[pos] != ',' && s[pos] != '(' && s[pos] != ')') {
+    ++pos;
+  }
+  return s.substr(start, pos - start);
+}
+
+void skip_spaces(std::string_view s, size_t& pos) {
+  while (pos < s.size() && is_space(s[pos])) ++pos;
+}
+
+// A point "X,Y", spaces allowed around the comma. `why` is left empty when the text is not
+// a point at all.
+bool parse_point(std::string_view s, size_t& pos, int& x, int& y, std::string& why) {
+  skip_spaces(s, pos);
+  if (!parse_coordinate(number_token(s, pos), x, why)) return false;
+  skip_spaces(s, pos);
+  if (pos >= s.size() || s[pos] != ',') {
+    why.clear();
+    return false;
+  }
+  ++pos;
+  skip_spaces(s, pos);
+  return parse_coordinate(number_token(s, pos), y, why);
+}
+
+// Checks the corners' order and adds the area; the reason when it is refused.
+std::string add_rect(MapRead& read, const int (&c)[4], std::string_view link, std::string label,
+                     int line) {
+  if (c[2] < c[0]) {
+    return "a rectangle whose right edge " + std::to_string(c[2]) + " is left of its left edge " +
+           std::to_string(c[0]);
+  }
+  if (c[3] < c[1]) {
+    return "a rectangle whose bottom edge " + std::to_string(c[3]) + " is above its top edge " +
+           std::to_string(c[1]);
+  }
+  read.areas.push_back({c[0], c[1], c[2], c[3], std::string(link), std::move(label), line});
+  return "";
+}
+
+constexpr std::string_view kNoLink = "a rectangle with no URL: give the area a link, its action";
+constexpr std::string_view kNcsaForm = "a rectangle is written \"rect URL X1,Y1 X2,Y2\"";
+constexpr std::string_view kCernForm = "a rectangle is written \"rect (X1,Y1) (X2,Y2) URL\"";
+constexpr std::string_view kLongLine = "a line longer than 8192 bytes";
+static_assert(kMaxLineBytes == 8192, "kLongLine tells the limit");
+
+// Whether an NCSA word is a point where the URL should be: what GIMP writes for an area whose
+// URL was left empty ("rect  14,148 554,199").
+bool looks_like_point(std::string_view word) {
+  if (word.empty() || !(is_digit(word.front()) || word.front() == '-')) return false;
+  for (char c : word) {
+    if (!is_digit(c) && c != '-' && c != ',') return false;
+  }
+  return word.find(',') != std::string_view::npos;
+}
+
+// "rect URL ["label"] X,Y X,Y", after its keyword; `comment` is the comment line above it.
+std::string read_ncsa_rect(MapRead& read, std::string_view rest, std::string_view comment,
+                           int line) {
+  size_t pos = 0;
+  skip_spaces(rest, pos);
+  const size_t link_start = pos;
+  while (pos < rest.size() && !is_space(rest[pos])) ++pos;
+  const std::string_view link = rest.substr(link_start, pos - link_start);
+  if (link.empty() || looks_like_point(link)) return std::string(kNoLink);
+  std::string label = label_text(comment);
+  skip_spaces(rest, pos);
+  if (pos < rest.size() && rest[pos] == '"') {
+    const size_t close = rest.find('"', pos + 1);
+    if (close == std::string_view::npos) return "a label whose closing quote is missing";
+    label = label_text(rest.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+  }
+  int c[4] = {};
+  std::string why;
+  if (!parse_point(rest, pos, c[0], c[1], why) || !parse_point(rest, pos, c[2], c[3], why)) {
+    return why.empty() ? std::string(kNcsaForm) : why;
+  }
+  skip_spaces(rest, pos);
+  if (pos < rest.size()) {
+    return "unexpected " + quoted(rest.substr(pos)) + " after the rectangle's corners";
+  }
+  return add_rect(read, c, link, std::move(label), line);
+}
+
+void read_ncsa(std::string_view text, MapRead& read, Report& report) {
+  std::string_view comment;  // the comment line just above, an area's ALT text
+  for_each_line(text, [&](int line, std::string_view raw) {
+    const std::string_view here = trim(raw);
+    const std::string_view previous_comment = comment;
+    comment = {};
+    if (raw.size() > kMaxLineBytes) return report.at(line, kLongLine);
+    if (here.empty()) return true;
+    if (here.front() == '#') {
+      if (here.substr(0, 2) != "#$") comment = here.substr(1);  // "#$" lines are GIMP's own
+      return true;
+    }
+    const std::string_view word = keyword_of(here);
+    const AreaKind kind = kind_of(word);
+    // A default URL is where a click outside every area goes; the menu has no such zone (a
+    // click outside its zones does nothing), so there is nothing to make of it.
+    if (kind == AreaKind::kDefault) return true;
+    std::string fault = refusal(kind, word.empty() ? first_word(here) : word);
+    if (fault.empty()) {
+      fault = read_ncsa_rect(read, here.substr(word.size()), previous_comment, line);
+    }
+    return fault.empty() || report.at(line, fault);
+  });
+}
+
+// A CERN point "(X,Y)", spaces allowed anywhere between its parts; `why` as for NCSA points.
+bool parse_cern_point(std::string_view s, size_t& pos, int& x, int& y, std::string& why) {
+  why.clear();
+  skip_spaces(s, pos);
+  if (pos >= s.size() || s[pos] != '(') return false;
+  ++pos;
+  if (!parse_point(s, pos, x, y, why)) return false;
+  skip_spaces(s, pos);
+  if (pos >= s.size() || s[pos] != ')') return false;
+  ++pos;
+  return true;
+}
+
+// "rect (X,Y) (X,Y) URL", after its keyword.
+std::string read_cern_rect(MapRead& read, std::string_view rest, int line) {
+  size_t pos = 0;
+  int c[4] = {};
+  std::string why;
+  if (!parse_cern_point(rest, pos, c[0], c[1], why) ||
+      !parse_cern_point(rest, pos, c[2], c[3], why)) {
+    return why.empty() ? std::string(kCernForm) : why;
+  }
+  const std::string_view link = trim(rest.substr(pos));
+  // GIMP's comment lines, which may hold spaces after their URL.
+  if (link.substr(0, kGimpCernComment.size()) == kGimpCernComment && c[0] == c[2] && c[1] == c[3] &&
+      c[0] == kGimpCernCommentCorner && c[1] == kGimpCernCommentCorner) {
+    return "";
+  }
+  if (link.empty()) return std::string(kNoLink);
+  for (char ch : link) {
+    if (is_space(ch)) return "a URL with a space in it: " + quoted(link);
+  }
+  return add_rect(read, c, link, "", line);
+}
+
+void read_cern(std::string_view text, MapRead& read, Report& report) {
+  for_each_line(text, [&](int line, std::string_view raw) {
+    const std::string_view here = trim(raw);
+    if (raw.size() > kMaxLineBytes) return report.at(line, kLongLine);
+    if (here.empty() || here.front() == '#') return true;
+    const std::string_view word = keyword_of(here);
+    const AreaKind kind = kind_of(word);
+    // As in NCSA maps: the menu has no zone for "anywhere else".
+    if (kind == AreaKind::kDefault) return true;
+    std::string fault = refusal(kind, word.empty() ? first_word(here) : word);
+    if (fault.empty()) fault = read_cern_rect(read, here.substr(word.size()), line);
+    return fault.empty() || report.at(line, fault);
+  });
+}
+
+#if KIVMENU_HTML_MAPS
+
+// libxml2 counts lines up to this and no further.
+constexpr int kMaxHtmlLines = 65535;
+
+struct XmlFree {
+  void operator()(xmlChar* p) const { xmlFree(p); }
+};
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using XmlText = std::unique_ptr<xmlChar, XmlFree>;
+
+// An attribute's value, entities decoded, or null when the area has none.
+// libxml2's HTML parser gives element and attribute names in lower case.
+XmlText attribute(xmlNode* node, const char* name) {
+  return XmlText(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
+}
+
+std::string_view view(const XmlText& text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text.get())) : std::string_view();
+}
+
+bool named(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE &&
+         xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// coords="X1,Y1,X2,Y2", spaces allowed around the commas.
+std::string parse_coords(std::string_view coords, int (&c)[4]) {
+  size_t count = 1;
+  for (char ch : coords) count += ch == ',' ? 1 : 0;
+  if (count != 4 || trim(coords).empty()) {
+    return "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + quoted(coords);
+  }
+  size_t pos = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = coords.find(',', pos);
+    const std::string_view part = trim(coords.substr(pos, comma - pos));
+    std::string why;
+    if (!parse_coordinate(part, c[i], why)) {
+      return why.empty() ? "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + quoted(coords)
+                         : why + " in coords " + quoted(coords);
+    }
+    pos = comma + 1;
+  }
+  return "";
+}
+
+// One <area> of a map; the reason when it is refused.
+std::string read_html_area(xmlNode* node, int line, MapRead& read) {
+  if (xmlHasProp(node, reinterpret_cast<const xmlChar*>("nohref")) != nullptr) {
+    // GIMP writes nohref for an area whose URL was left empty. In a page such an area still
+    // takes the click and does nothing; a zone must lead somewhere.
+    return "an area with nohref leads nowhere: give it a link, its action";
+  }
+  const XmlText shape = attribute(node, "shape");
+  const std::string_view shape_word = trim(view(shape));
+  const AreaKind kind = shape_word.empty() ? AreaKind::kRect : kind_of(shape_word);
+  // shape="default" is the rest of the picture: the menu has no such zone.
+  if (kind == AreaKind::kDefault) return "";
+  if (kind != AreaKind::kRect) return refusal(kind, shape_word);
+  const XmlText href = attribute(node, "href");
+  const std::string_view link = trim(view(href));
+  if (link.empty()) return "an area with no href: give it a link, its action";
+  const XmlText coords = attribute(node, "coords");
+  if (!coords) return "a rectangle with no coords: give it coords=\"X1,Y1,X2,Y2\"";
+  int c[4] = {};
+  std::string fault = parse_coords(view(coords), c);
+  if (!fault.empty()) return fault;
+  XmlText label = attribute(node, "alt");
+  if (trim(view(label)).empty()) label = attribute(node, "title");
+  return add_rect(read, c, link, label_text(view(label)), line);
+}
+
+// Every <area> inside a <map>, in the document's order; areas elsewhere belong to no map and
+// are left alone, as a browser leaves them.
+void read_html_areas(xmlNode* node, bool in_map, MapRead& read, Report& report) {
+  for (; node != nullptr && !report.full(); node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (in_map && named(node, "area")) {
+      // The line where the tag ends, which for GIMP's one-line tags is the tag's line.
+      const int line = static_cast<int>(xmlGetLineNo(node));
+      const std::string fault = read_html_area(node, line, read);
+      if (!fault.empty()) report.at(line, fault);
+    }
+    read_html_areas(node->children, in_map || named(node, "map"), read, report);
+  }
+}
+
+void read_html(std::string_view text, MapRead& read, Report& report) {
+  const int lines = line_at(text, text.size());
+  if (lines > kMaxHtmlLines) {
+    report.at(kMaxHtmlLines + 1, "more than " + std::to_string(kMaxHtmlLines) +
+                                     " lines: an HTML map this long is not read");
+    return;
+  }
+  // UTF-8 whatever the page says: GIMP writes UTF-8 with no charset, and the text was checked.
+  constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                           HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
+  const std::unique_ptr<xmlDoc, DocFree> doc(
+      htmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions));
+  if (!doc) {
+    report.at(1, "cannot be read as HTML");
+    return;
+  }
+  read_html_areas(xmlDocGetRootElement(doc.get()), false, read, report);
+}
+
+#else
+
+void read_html(std::string_view text, MapRead&, Report& report) {
+  report.at(line_at(text, find_map_tag(text)),
+            "HTML image maps are not read by this build; save the map as NCSA or CERN");
+}
+
+#endif
+
+std::string read_failure(int fd) {
+  std::string why = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  return why;
+}
+
+}  // namespace
+
+MapRead ReadImageMap(const std::string& path) {
+  MapRead read;
+  // Never waits: a FIFO opened for reading with no writer would block the menu at start.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    read.errors.push_back(path + ": cannot read: " + read_failure(fd));
+    return read;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    read.errors.push_back(path + ": cannot read: " + read_failure(fd));
+    return read;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    read.errors.push_back(
+        path + ": cannot read: " + (S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file"));
+    return read;
+  }
+  // Read to the end rather than to st_size, which some files do not tell, and one byte past
+  // the limit to know that it is passed.
+  std::string text;
+  char buffer[16384];
+  while (text.size() <= kMaxMapBytes) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      read.errors.push_back(path + ": cannot read: " + read_failure(fd));
+      return read;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ParseImageMap(text, path);
+}
+
+MapRead ParseImageMap(std::string_view text, const std::string& path) {
+  MapRead read;
+  Report report(path, read);
+  if (text.size() > kMaxMapBytes) {
+    report.file("larger than an image map may be (more than " + std::to_string(kMaxMapBytes) +
+                " bytes)");
+    return read;
+  }
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+  if (is_blank(text)) {
+    report.file("empty: no areas");
+    return read;
+  }
+  if (!is_readable_text(text, report)) return read;
+  switch (DetectMapFormat(text)) {
+    case MapFormat::kHtml:
+      read_html(text, read, report);
+      break;
+    case MapFormat::kCern:
+      read_cern(text, read, report);
+      break;
+    case MapFormat::kNcsa:
+      read_ncsa(text, read, report);
+      break;
+  }
+  if (read.errors.empty() && read.areas.empty()) {
+    report.file("no areas: draw each zone with the rectangle tool and give it a link");
+  }
+  return read;
+}
+
+MapFormat DetectMapFormat(std::string_view text) {
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+  if (find_map_tag(text) != std::string_view::npos) return MapFormat::kHtml;
+  MapFormat format = MapFormat::kNcsa;
+  for_each_line(text, [&](int, std::string_view raw) {
+    const std::string_view here = trim(raw);
+    if (here.empty() || here.front() == '#') return true;
+    const std::string_view word = keyword_of(here);
+    if (kind_of(word) == AreaKind::kDefault) return true;  // the same in both
+    const std::string_view rest = trim(here.substr(word.size()));
+    if (!rest.empty() && rest.front() == '(') format = MapFormat::kCern;
+    return false;
+  });
+  return format;
+}
 
 }  // namespace app

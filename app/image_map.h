@@ -21,11 +21,13 @@ struct MapArea {
 struct MapRead {
   std::vector<MapArea> areas;       // in the file's order
   std::vector<std::string> errors;  // each "FILE:LINE: what is wrong"
+  // A fault of the whole file (it cannot be read, is too large, empty or has no areas) names
+  // no line: "FILE: what is wrong".
 };
 
 enum class MapFormat { kNcsa, kCern, kHtml };
 
-// Reads the map at `path`, its format told from its text.
+// Reads the map at `path`, its format told from its text. A map larger than 1 MiB is refused.
 MapRead ReadImageMap(const std::string& path);
 // The same for text already read; `path` names it in messages.
 MapRead ParseImageMap(std::string_view text, const std::string& path);

@@ -1,7 +1,8 @@
 // kivmenu: the picture menu on the emulated PC, in an SDL2 window or headless.
 //
-// The menu itself takes no arguments: the entry point sets up its machine from the command
-// line, and the options here only say where its pictures are and what it tells an author.
+// The entry point sets up the machine from the command line; the options here say which menu
+// file runs, where its pictures are and what it tells an author. The menu file is read and
+// checked before any window opens: a bad one is told line by line and nothing starts.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/menu.h"
+#include "app/menu_file.h"
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "platform/program.h"
@@ -60,12 +63,14 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
   return text;
 }
 
+constexpr const char* kMenuFileName = "menu.toml";
+
 // The help of --pictures names the folder the menu would use without it, or where it looked.
 std::string pictures_help(const BundledPictures& bundled) {
-  if (!bundled.folder.empty()) {
-    return "folder with the 16 PCX pictures (default: the bundled set,\nin " + bundled.folder + ")";
-  }
-  return "folder with the 16 PCX pictures (needed: the bundled set is\nnot installed; looked in\n" +
+  const std::string what =
+      "folder of the menu's PCX pictures; its menu.toml, when it has\none, is the menu to run";
+  if (!bundled.folder.empty()) return what + " (default: the bundled set,\nin " + bundled.folder + ")";
+  return what + " (needed: the bundled set is\nnot installed; looked in\n" +
          joined(bundled.tried, "\n") + ")";
 }
 
@@ -77,6 +82,11 @@ platform::Program menu_program(const BundledPictures& bundled) {
       "cannot be read leaves the screen as it was; kivmenu says so on stderr, once for each\n"
       "file.",
       {
+          {"--menu", "FILE",
+           "the menu to run: a TOML file of screens, their pictures and\n"
+           "zones (default: the pictures folder's menu.toml, else the\n"
+           "bundled menu); its pictures are looked up beside it unless\n"
+           "--pictures is given"},
           {"--pictures", "DIR", pictures_help(bundled)},
           {"--trace", "",
            "print each picture shown, each picture that could not be\n"
@@ -107,22 +117,65 @@ void report_zones_to(platform::SdlBackend* window) {
 #endif
 }
 
-// The menu looks up its pictures in the current folder, as it always has.
-int run_menu(const platform::ProgramArguments& args, const BundledPictures& bundled) {
-  const auto pictures = args.find("--pictures");
-  if (pictures == args.end() && bundled.folder.empty()) {
+// The menu to run and the folder it reads its pictures from, chosen before the machine starts.
+struct ChosenMenu {
+  std::string pictures;
+  app::MenuFile menu;
+};
+
+bool is_file(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+// --pictures, else the folder of --menu, else the bundled folder (empty when not installed).
+std::string pictures_folder(const platform::ProgramArguments& args,
+                            const BundledPictures& bundled) {
+  if (const auto pictures = args.find("--pictures"); pictures != args.end()) return pictures->second;
+  if (const auto menu = args.find("--menu"); menu != args.end()) {
+    const fs::path folder = fs::path(menu->second).parent_path();
+    return folder.empty() ? "." : folder.string();
+  }
+  return bundled.folder;
+}
+
+// --menu, else the pictures folder's own menu.toml; empty for the bundled menu, built in.
+std::string menu_file(const platform::ProgramArguments& args, const std::string& pictures) {
+  if (const auto menu = args.find("--menu"); menu != args.end()) return menu->second;
+  const fs::path own = fs::path(pictures) / kMenuFileName;
+  return is_file(own) ? own.string() : "";
+}
+
+int choose_menu(const platform::ProgramArguments& args, const BundledPictures& bundled,
+                ChosenMenu& chosen) {
+  chosen.pictures = pictures_folder(args, bundled);
+  if (chosen.pictures.empty()) {
     std::fprintf(stderr,
                  "kivmenu: the bundled pictures are not installed (looked in %s): name a "
                  "folder with --pictures DIR\n",
                  joined(bundled.tried, ", ").c_str());
     return platform::kProgramFailed;
   }
-  const std::string folder = pictures == args.end() ? bundled.folder : pictures->second;
-  if (chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
+  const std::string path = menu_file(args, chosen.pictures);
+  app::MenuRead read = path.empty() ? app::ReadBundledMenu() : app::ReadMenuFile(path);
+  for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
+  if (!read.menu) {
+    std::fprintf(stderr, "kivmenu: %s: nothing was started\n",
+                 path.empty() ? app::kBundledMenuName : path.c_str());
     return platform::kProgramUsage;
   }
+  chosen.menu = std::move(*read.menu);
+  return 0;
+}
+
+// The menu looks up its pictures in the current folder, as it always has.
+int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
+  if (chdir(chosen.pictures.c_str()) != 0) {
+    std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n",
+                 chosen.pictures.c_str(), std::strerror(errno));
+    return platform::kProgramUsage;
+  }
+  app::UseMenu(std::move(chosen.menu));
   if (args.count("--trace") != 0) app::SetScreenLog(stderr);
   if (args.count("--show-zones") != 0) report_zones_to(platform::program_window());
   return app::main();
@@ -133,7 +186,13 @@ int run_menu(const platform::ProgramArguments& args, const BundledPictures& bund
 int main(int argc, char** argv) {
   // Looked up first, as --help tells what was found.
   const BundledPictures bundled = find_bundled_pictures();
-  return platform::run_program(
-      argc, argv, menu_program(bundled),
-      [&bundled](const platform::ProgramArguments& args) { return run_menu(args, bundled); });
+  ChosenMenu chosen;
+  platform::Program program = menu_program(bundled);
+  program.check = [&](const platform::ProgramArguments& args) {
+    return choose_menu(args, bundled, chosen);
+  };
+  return platform::run_program(argc, argv, program,
+                               [&](const platform::ProgramArguments& args) {
+                                 return run_menu(args, chosen);
+                               });
 }

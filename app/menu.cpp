@@ -1,11 +1,10 @@
 #include "app/menu.h"
 
-#include <string_view>
+#include <utility>
 
 #include "app/buttons.h"
 #include "app/cursor.h"
 #include "app/screen_log.h"
-#include "app/screens.h"
 #include "app/startup.h"
 #include "kivlib/kivlib.h"
 
@@ -15,26 +14,20 @@ namespace {
 
 using kivlib::Zona;
 
-// The screen of `kind` of module `id`. Not a constant when there is none, so a screen procedure
-// named after a screen the table does not have fails to compile.
-consteval int ScreenOf(std::string_view id, ScreenKind kind) {
-  for (int i = 0; i < kScreenCount; ++i) {
-    const Screen& s = kScreens[i];
-    if (s.kind == kind && kModules[s.module].id == id) return i;
-  }
-  throw "no such screen";
-}
+constexpr int kFirstScreen = 0;
+
+MenuFile g_menu;
 
 void ShowPicture(int screen) {
-  const char* name = kScreens[screen].picture;
-  LogPicture(screen);
+  const MenuScreen& s = g_menu.screens[screen];
+  LogPicture(screen, s);
   // The menu goes on over whatever is shown; the user is told once what could not be shown.
-  if (kivlib::LoadPcx(name, Scr, 0, 0) == 0) LogPictureFailed(name);
+  if (kivlib::LoadPcx(s.picture.c_str(), Scr, 0, 0) == 0) LogPictureFailed(s.picture.c_str());
 }
 
 void FadeIn() { kivlib::FadeTo(kivlib::RGB256, 0, 0, 5); }
 
-// The cursor image lives in the menu picture; it is removed from what the menu shows.
+// The cursor image lives in the first screen's picture; it is removed from what is shown.
 void HideCursorImage() {
   kivlib::Box(kCursorImage.x, kCursorImage.y, kCursorClearX1, kCursorClearY1, 0);
 }
@@ -43,18 +36,20 @@ void HideCursorImage() {
 void ShowAgain(int screen) {
   kivlib::BlackPal();
   ShowPicture(screen);
-  if (screen == kMenuScreen) HideCursorImage();
+  if (screen == kFirstScreen) HideCursorImage();
   FadeIn();
 }
 
-void SetZones(Zona Z, int screen) {
-  const Screen& s = kScreens[screen];
-  for (int16_t n = 1; n <= s.zone_count; ++n) {
-    const ZoneRect& r = s.zones[n - 1].rect;
+void SetZones(Zona Z, const MenuScreen& s) {
+  for (size_t i = 0; i < s.zones.size(); ++i) {
+    const ZoneRect& r = s.zones[i].rect;
+    const auto n = static_cast<int16_t>(i + 1);
     kivlib::SetZone(Z, n, r.x, r.y, r.width, r.height);
     LogZoneSet(n);
   }
 }
+
+int16_t ZoneCount(const MenuScreen& s) { return static_cast<int16_t>(s.zones.size()); }
 
 // One polling pass of a screen: the cursor follows the mouse and the zone under it is looked
 // up; the caller decides what a button does.
@@ -64,95 +59,98 @@ int16_t Poll(Zona Z) {
 }
 
 // True when a button is down over zone `n`; each call is a query of its own.
-bool Clicked(int16_t select, int16_t n, int screen) {
+bool Clicked(int16_t select, int16_t n, const MenuScreen& s) {
   if (!Pressed() || select != n) return false;
-  LogZone(screen, n);
+  LogZone(s, n);
   return true;
 }
 
-void RunScreen(int screen);
+// Where a click on a zone leaves the screen it belongs to: still on it, back to its caller, or
+// out of the menu by its own exit zone (the cursor still shown) or by one further in (the
+// cursor hidden before that screen was opened).
+enum class Outcome : uint8_t { kStay, kBack, kExit, kEnded };
 
-// A click on `zone`: the screen it opens runs and comes back; true when it leads out of the
-// screen it belongs to.
-bool Follow(const ScreenZone& zone) {
-  if (zone.opens == kBack || zone.opens == kExit) return true;
+bool Ends(Outcome outcome) { return outcome == Outcome::kExit || outcome == Outcome::kEnded; }
+
+// A click on zone `n` of `screen`: the screen it opens runs and comes back, unless it ended the
+// menu.
+Outcome Follow(int screen, int16_t n) {
+  const MenuZone& zone = g_menu.screens[screen].zones[n - 1];
+  if (zone.action == ZoneAction::kBack) return Outcome::kBack;
+  if (zone.action == ZoneAction::kExit) return Outcome::kExit;
   HideM();
-  RunScreen(zone.opens);
+  if (RunScreen(zone.opens, screen)) return Outcome::kEnded;
   IgnoreHeldButtons();
   ShowM();
-  return false;
+  return Outcome::kStay;
 }
 
-// A module screen or a text page, polled until its back zone is clicked; its caller is then
-// shown again. A screen that cannot reserve its zones would have no way out: it goes back at
-// once instead of polling a missing zone array.
-void RunScreen(int screen) {
-  const Screen& s = kScreens[screen];
-  int16_t salir = 0;
-  kivlib::BlackPal();
-  // One zone more than it sets: the last stays inactive.
-  Zona Z = kivlib::ReserveZone(static_cast<int16_t>(s.zone_count + 1));
-  if (Z != nullptr) {
-    ShowPicture(screen);
-    FadeIn();
-    SetZones(Z, screen);
-    IgnoreHeldButtons();
-    ShowM();
-    while (salir == 0) {
-      const int16_t select = Poll(Z);
-      for (int16_t n = 1; n <= s.zone_count; ++n) {
-        if (Clicked(select, n, screen) && Follow(s.zones[n - 1])) salir = -1;
-      }
-    }
-    HideM();
-    kivlib::ClearZones(Z);
-  }
-  ShowAgain(s.caller);
-}
+// Reserves one zone more than the screen sets: the last stays inactive.
+Zona ReserveZones(const MenuScreen& s) { return kivlib::ReserveZone(ZoneCount(s) + 1); }
 
 }  // namespace
 
+void UseMenu(MenuFile menu) {
+  g_menu = std::move(menu);
+  ForgetZones();
+}
+
+const MenuFile& CurrentMenu() { return g_menu; }
+
+// A screen that cannot reserve its zones would have no way out: it goes back at once instead
+// of polling a missing zone array. Every zone is asked about in every pass, as each is its own
+// button query, even after one has led back.
+bool RunScreen(int screen, int caller) {
+  const MenuScreen& s = g_menu.screens[screen];
+  Outcome outcome = Outcome::kStay;
+  kivlib::BlackPal();
+  Zona Z = ReserveZones(s);
+  if (Z != nullptr) {
+    ShowPicture(screen);
+    FadeIn();
+    SetZones(Z, s);
+    IgnoreHeldButtons();
+    ShowM();
+    while (outcome == Outcome::kStay) {
+      const int16_t select = Poll(Z);
+      for (int16_t n = 1; n <= ZoneCount(s) && !Ends(outcome); ++n) {
+        if (!Clicked(select, n, s)) continue;
+        const Outcome followed = Follow(screen, n);
+        if (followed != Outcome::kStay) outcome = followed;
+      }
+    }
+    if (outcome != Outcome::kEnded) HideM();
+    kivlib::ClearZones(Z);
+  }
+  if (Ends(outcome)) return true;
+  ShowAgain(caller);
+  return false;
+}
+
 void Menu() {
-  const Screen& menu = kScreens[kMenuScreen];
-  int16_t salir = 0;
-  Zona Z = kivlib::ReserveZone(kMenuZones + 1);
+  const MenuScreen& menu = g_menu.screens[kFirstScreen];
+  Outcome outcome = Outcome::kStay;
+  Zona Z = ReserveZones(menu);
   if (Z == nullptr) return;  // no zones, no way to choose: the program ends
   kivlib::BlackPal();
-  ShowPicture(kMenuScreen);
+  ShowPicture(kFirstScreen);
   kivlib::GetSprite(kCursorSprite, kCursorImage.x, kCursorImage.y, kCursorImageX1, kCursorImageY1,
                     0);
   HideCursorImage();
   FadeIn();
-  SetZones(Z, kMenuScreen);
+  SetZones(Z, menu);
   IgnoreHeldButtons();
   ShowM();
   // One button query a pass, whichever zone is under the cursor.
-  while (salir == 0) {
+  while (outcome == Outcome::kStay) {
     const int16_t select = Poll(Z);
-    if (!Pressed() || select < 1 || select > menu.zone_count) continue;
-    LogZone(kMenuScreen, select);
-    if (Follow(menu.zones[select - 1])) salir = -1;
+    if (!Pressed() || select < 1 || select > ZoneCount(menu)) continue;
+    LogZone(menu, select);
+    outcome = Follow(kFirstScreen, select);
   }
   kivlib::ClearZones(Z);
 }
 
-void cargamenu() { ShowAgain(kMenuScreen); }
-
-void Modulo_6152() { RunScreen(ScreenOf("6152", ScreenKind::kModule)); }
-void Modulo_6153() { RunScreen(ScreenOf("6153", ScreenKind::kModule)); }
-void Modulo_6154() { RunScreen(ScreenOf("6154", ScreenKind::kModule)); }
-void Modulo_6155() { RunScreen(ScreenOf("6155", ScreenKind::kModule)); }
-void Modulo_6156() { RunScreen(ScreenOf("6156", ScreenKind::kModule)); }
-void Modulo_6157() { RunScreen(ScreenOf("6157", ScreenKind::kModule)); }
-void Modulo_6158() { RunScreen(ScreenOf("6158", ScreenKind::kModule)); }
-void Modulo_6159() { RunScreen(ScreenOf("6159", ScreenKind::kModule)); }
-void Modulo_QZV() { RunScreen(ScreenOf("QZV", ScreenKind::kModule)); }
-
-void Modulo_t3() { RunScreen(ScreenOf("6153", ScreenKind::kTextPage)); }
-void Modulo_t4() { RunScreen(ScreenOf("6154", ScreenKind::kTextPage)); }
-void Modulo_t5() { RunScreen(ScreenOf("6155", ScreenKind::kTextPage)); }
-void Modulo_t6() { RunScreen(ScreenOf("6156", ScreenKind::kTextPage)); }
-void Modulo_t8() { RunScreen(ScreenOf("6158", ScreenKind::kTextPage)); }
-void Modulo_t9() { RunScreen(ScreenOf("6159", ScreenKind::kTextPage)); }
+void cargamenu() { ShowAgain(kFirstScreen); }
 
 }  // namespace app

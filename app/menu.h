@@ -1,33 +1,27 @@
-// The main menu, the nine module screens and the six text pages.
+// The menu: the screens of a menu file (app/menu_file.h), each run the same way.
 //
 // Every screen: black palette, its picture drawn into Scr, colour 0 raised to the picture's
 // level and then the whole palette written, its zones set, the cursor shown, and a polling
-// loop until its back (or exit) zone is clicked. Screens nest as calls: menu -> module ->
-// text page, each showing its caller's picture again on the way out. What each screen shows and
-// where its zones lead is the table app::kScreens (app/screens.h).
+// loop until a zone leads out of it. Screens nest as calls: a zone that opens a screen runs it
+// inside this one, and leaving it by its back zone shows this screen's picture again. The
+// first screen is the menu itself: the cursor image is taken from its picture, it asks for the
+// buttons once a pass, and leaving it ends the program. An exit zone at any depth ends the
+// menu at once, without showing the screens below it again.
 #pragma once
+
+#include "app/menu_file.h"
 
 namespace app {
 
+// The menu Menu() runs from now on.
+void UseMenu(MenuFile menu);
+const MenuFile& CurrentMenu();
+
 void Menu();
-// Shows the menu picture again (the cursor image is not captured again).
+// Shows the first screen's picture again (the cursor image is not captured again).
 void cargamenu();
-
-void Modulo_6152();
-void Modulo_6153();
-void Modulo_6154();
-void Modulo_6155();
-void Modulo_6156();
-void Modulo_6157();
-void Modulo_6158();
-void Modulo_6159();
-void Modulo_QZV();
-
-void Modulo_t3();
-void Modulo_t4();
-void Modulo_t5();
-void Modulo_t6();
-void Modulo_t8();
-void Modulo_t9();
+// Runs screen `screen` of the current menu as if `caller` had opened it, and shows the caller
+// again when it is left by a back zone. True when an exit zone ended the menu.
+bool RunScreen(int screen, int caller);
 
 }  // namespace app

@@ -1,11 +1,714 @@
+// Menu files: the TOML text is parsed by toml++, then each screen and zone is checked and the
+// "open" graph walked from the first screen, every fault collected with the line it is on. A
+// menu is handed back only when there is none: the menu never runs half a file.
 #include "app/menu_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <utility>
+
+#include "app/image_map.h"
+
+// Parse errors come back as a value, so none can escape as an exception.
+#define TOML_EXCEPTIONS 0
+// toml++ writes some of its parser's expectations of the text as assertions, which a build with
+// NDEBUG lets the compiler assume; a malformed table header ("[[[1]]]") breaks one before the
+// parser reaches its own error for it. Included as in a debug build with its assertions
+// turned off, toml++ neither aborts nor assumes, and such text gets its parse error.
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
+#define TOML_ASSERT(expr) static_assert(true)
+#include <toml++/toml.h>
+#pragma pop_macro("NDEBUG")
+
 namespace app {
+namespace {
 
-MenuRead ReadMenuFile(const std::string& path) { return ParseMenu("", path); }
+// A menu file is a few kilobytes; anything this big is not one.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
+constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file";
 
-MenuRead ParseMenu(std::string_view, const std::string& path) {
-  return {std::nullopt, {path + ":1: menu files are not read yet"}};
+constexpr int kNoScreen = -1;
+
+// Any text from the file, quoted for a message: a control character would garble the line.
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+const char* TypeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a float";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+int LineOf(const toml::source_region& source) { return static_cast<int>(source.begin.line); }
+int LineOf(const toml::node& node) { return LineOf(node.source()); }
+
+bool IsIdChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+bool IsValidId(std::string_view id) {
+  if (id.empty()) return false;
+  for (const char c : id) {
+    if (!IsIdChar(c)) return false;
+  }
+  return true;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::string Number(size_t n) { return std::to_string(n); }
+
+// toml++ 3.3 asks whether a character is whitespace wherever one may stand between two tokens
+// (and while it looks ahead over a malformed value), and for the characters below its answer is
+// undefined: it runs into code it marks as unreachable. Among them are á, é, ñ and the rest of
+// Latin-1, Greek and Cyrillic. So toml++ is given the text with each of them swapped for a
+// character of plane 15's private use area, which it takes as it takes any other letter, and
+// every text taken back from it is swapped back.
+bool WhitespaceTestFails(char32_t c) {
+  return (c >= 0xa1 && c <= 0x499) || (c >= 0x2c5e && c <= 0x2fff) ||
+         (c >= 0x3001 && c <= 0x3057) || (c >= 0xfb26 && c <= 0xfefe);
+}
+constexpr char32_t kSwapOffset = 0xf0000;
+
+// The code point of the well-formed UTF-8 sequence at text[i] and its length, or 0 and a length
+// of 1 when there is none there: such bytes are left for toml++ to refuse.
+char32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
+  const auto byte = [&](size_t k) -> char32_t {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+  };
+  const char32_t lead = byte(0);
+  length = lead < 0x80   ? 1
+           : lead < 0xc2 ? 0
+           : lead < 0xe0 ? 2
+           : lead < 0xf0 ? 3
+           : lead < 0xf5 ? 4
+                         : 0;
+  char32_t c = length < 2 ? lead : lead & (0x7fu >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xc0) != 0x80) length = 0;
+    c = (c << 6) | (byte(k) & 0x3f);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (length == 0 || c < kLeast[length] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
+    length = 1;
+    return 0;
+  }
+  return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLead[] = {0, 0xc0, 0xe0, 0xf0};
+  out += static_cast<char>(kLead[tail] | (c >> (6 * tail)));
+  for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
+}
+
+// `text` with every such character swapped, or the message for the line where it already holds
+// a character they are swapped for.
+bool SwapForToml(std::string_view text, const std::string& path, std::string& swapped,
+                 std::string& error) {
+  swapped.clear();
+  swapped.reserve(text.size() + text.size() / 2);
+  int line = 1;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    const char32_t c = DecodeUtf8(text, i, length);
+    if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%X", static_cast<unsigned>(c));
+      error = path + ":" + std::to_string(line) + ": the private use character " + code +
+              " cannot be read in a menu file";
+      return false;
+    }
+    if (WhitespaceTestFails(c)) {
+      AppendUtf8(swapped, c + kSwapOffset);
+    } else {
+      swapped.append(text.substr(i, length));
+    }
+    line += c == '\n';
+    i += length;
+  }
+  return true;
+}
+
+std::string SwapBack(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    const char32_t c = DecodeUtf8(text, i, length);
+    if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
+      AppendUtf8(out, c - kSwapOffset);
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+// A string's text as the file has it.
+std::string Text(const toml::node& node) { return SwapBack(node.as_string()->get()); }
+
+// Checks a menu file's text; the parts of the menu it has read so far stay in `menu`.
+class MenuChecker {
+ public:
+  MenuChecker(const std::string& path, std::vector<std::string>& errors)
+      : path_(path), errors_(errors) {}
+
+  void Check(const toml::table& root, MenuFile& menu);
+
+ private:
+  void Error(const std::string& file, int line, const std::string& what) {
+    errors_.push_back(file + ":" + std::to_string(line) + ": " + what);
+  }
+  void Error(int line, const std::string& what) { Error(path_, line, what); }
+
+  void CheckKeys(const toml::table& table, const char* where,
+                 std::initializer_list<std::string_view> allowed);
+  void CollectIds(const toml::array& screens);
+  void CheckScreen(const toml::table& table, int index, MenuScreen& screen);
+  bool CheckZone(const toml::node& node, size_t number, MenuZone& zone);
+  void ReadMapZones(const std::string& map, int line, MenuScreen& screen, bool& actions_known);
+  bool SetRect(size_t number, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+               const std::string& file, int line, MenuZone& zone);
+  bool SetAction(size_t number, std::string_view action, const std::string& file, int line,
+                 MenuZone& zone);
+  bool SetLabel(size_t number, const std::string& label, const std::string& file, int line,
+                MenuZone& zone);
+  void CheckWaysOut(const MenuScreen& screen, bool first, int line);
+  void CheckNesting(const MenuFile& menu);
+
+  const std::string& path_;
+  std::vector<std::string>& errors_;
+  struct IdPlace {
+    int index;
+    int line;
+  };
+  std::map<std::string, IdPlace, std::less<>> ids_;  // each id's first screen
+};
+
+void MenuChecker::CheckKeys(const toml::table& table, const char* where,
+                            std::initializer_list<std::string_view> allowed) {
+  for (auto&& [key, value] : table) {
+    bool known = false;
+    const std::string name_in_file = SwapBack(key.str());
+    for (const std::string_view name : allowed) known = known || name_in_file == name;
+    if (known) continue;
+    std::string names;
+    for (const std::string_view name : allowed) {
+      if (!names.empty()) names += ", ";
+      names += name;
+    }
+    Error(LineOf(key.source()),
+          "unknown key " + Quote(name_in_file) + " " + where + " (allowed: " + names + ")");
+  }
+}
+
+// An "open" may name a screen further down the file, so every id is known before any zone is
+// checked.
+void MenuChecker::CollectIds(const toml::array& screens) {
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const toml::table* table = screens[i].as_table();
+    if (table == nullptr) continue;
+    const toml::node* id = table->get("id");
+    if (id == nullptr || !id->is_string()) continue;
+    const std::string text = Text(*id);
+    if (IsValidId(text)) ids_.try_emplace(text, IdPlace{static_cast<int>(i), LineOf(*table)});
+  }
+}
+
+void MenuChecker::Check(const toml::table& root, MenuFile& menu) {
+  CheckKeys(root, "at the top of the menu file", {"screen"});
+  const toml::node* node = root.get("screen");
+  if (node == nullptr || (node->is_array() && node->as_array()->empty())) {
+    Error(1, "no [[screen]]: a menu needs at least one screen");
+    return;
+  }
+  const toml::array* screens = node->as_array();
+  if (screens == nullptr) {
+    Error(LineOf(*node),
+          std::string("screen must be written as [[screen]] tables, not ") + TypeName(*node));
+    return;
+  }
+  CollectIds(*screens);
+  menu.screens.resize(screens->size());
+  for (size_t i = 0; i < screens->size(); ++i) {
+    const toml::node& element = (*screens)[i];
+    if (const toml::table* table = element.as_table()) {
+      CheckScreen(*table, static_cast<int>(i), menu.screens[i]);
+    } else {
+      Error(LineOf(element),
+            "screen " + Number(i + 1) + " must be a [[screen]] table, not " + TypeName(element));
+    }
+  }
+  CheckNesting(menu);
+}
+
+void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& screen) {
+  screen.line = LineOf(table);
+  CheckKeys(table, "in a screen", {"id", "picture", "title", "zones"});
+
+  if (const toml::node* id = table.get("id"); id == nullptr) {
+    Error(screen.line, "screen has no id");
+  } else if (!id->is_string()) {
+    Error(LineOf(*id), std::string("id must be a string, not ") + TypeName(*id));
+  } else if (const std::string text = Text(*id); text.empty()) {
+    Error(LineOf(*id), "id is empty");
+  } else if (!IsValidId(text)) {
+    Error(LineOf(*id), "id " + Quote(text) + " may only hold letters, digits, '-', '_' and '.'");
+  } else if (const IdPlace& first = ids_.find(text)->second; first.index != index) {
+    Error(LineOf(*id), "id " + Quote(text) + " is already the id of the screen at line " +
+                           std::to_string(first.line));
+  } else {
+    screen.id = text;
+  }
+
+  if (const toml::node* picture = table.get("picture"); picture == nullptr) {
+    Error(screen.line, "screen has no picture");
+  } else if (!picture->is_string()) {
+    Error(LineOf(*picture), std::string("picture must be a string, not ") + TypeName(*picture));
+  } else if (const std::string name = Text(*picture); name.empty()) {
+    Error(LineOf(*picture), "picture is empty: it names the screen's PCX file");
+  } else if (name.find('\0') != std::string::npos) {
+    Error(LineOf(*picture), "picture " + Quote(name) + " holds a NUL character");
+  } else {
+    screen.picture = name;
+  }
+
+  if (const toml::node* title = table.get("title"); title == nullptr) {
+    // A title is optional: the screen is then known by its id.
+  } else if (!title->is_string()) {
+    Error(LineOf(*title), std::string("title must be a string, not ") + TypeName(*title));
+  } else if (const std::string text = Text(*title); text.find('\0') != std::string::npos) {
+    Error(LineOf(*title), "title " + Quote(text) + " holds a NUL character");
+  } else {
+    screen.title = text;
+  }
+
+  const toml::node* zones = table.get("zones");
+  if (zones == nullptr) {
+    Error(screen.line, "screen has no zones");
+    return;
+  }
+  const int zones_line = LineOf(*zones);
+  // Whether every zone's action could be read: if one could not, the check for a way out would
+  // only repeat that fault.
+  bool actions_known = true;
+  if (const toml::array* list = zones->as_array()) {
+    if (list->empty()) {
+      Error(zones_line, "screen has no zones");
+      return;
+    }
+    screen.zones.resize(list->size());
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (!CheckZone((*list)[i], i + 1, screen.zones[i])) actions_known = false;
+    }
+  } else if (zones->is_string()) {
+    ReadMapZones(Text(*zones), zones_line, screen, actions_known);
+    if (screen.zones.empty()) return;
+  } else {
+    Error(zones_line, std::string("zones must be a list of zones or an image map's file name, "
+                                  "not ") +
+                          TypeName(*zones));
+    return;
+  }
+  if (screen.zones.size() > static_cast<size_t>(kMaxZones)) {
+    Error(zones_line, "screen has " + Number(screen.zones.size()) + " zones, more than " +
+                          std::to_string(kMaxZones));
+  }
+  if (actions_known) CheckWaysOut(screen, index == 0, screen.line);
+}
+
+// False when the zone's action is missing or unknown.
+bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zone) {
+  const std::string name = "zone " + Number(number);
+  zone.source = path_;
+  zone.line = LineOf(node);
+  const toml::table* table = node.as_table();
+  if (table == nullptr) {
+    Error(zone.line, name + " must be a table, not " + TypeName(node));
+    return false;
+  }
+  CheckKeys(*table, "in a zone", {"rect", "action", "label"});
+
+  static constexpr const char* kRectShape = "4 integers (left, top, width, height)";
+  if (const toml::node* rect = table->get("rect"); rect == nullptr) {
+    Error(zone.line, name + " has no rect");
+  } else if (const toml::array* values = rect->as_array(); values == nullptr) {
+    Error(LineOf(*rect), name + "'s rect must be " + kRectShape + ", not " + TypeName(*rect));
+  } else if (values->size() != 4) {
+    Error(LineOf(*rect),
+          name + "'s rect must be " + kRectShape + ", not " + Number(values->size()) + " values");
+  } else {
+    int64_t v[4] = {};
+    bool ok = true;
+    for (size_t i = 0; i < 4 && ok; ++i) {
+      const toml::node& value = (*values)[i];
+      if (!value.is_integer()) {
+        Error(LineOf(*rect), name + "'s rect must be " + kRectShape + ", but value " +
+                                 Number(i + 1) + " is " + TypeName(value));
+        ok = false;
+      } else if (v[i] = value.as_integer()->get(); v[i] < INT16_MIN || v[i] > INT16_MAX) {
+        // Checked first so that the sums below stay far from any overflow.
+        Error(LineOf(*rect),
+              name + "'s rect value " + std::to_string(v[i]) + " is out of range (-32768..32767)");
+        ok = false;
+      }
+    }
+    if (ok) {
+      SetRect(number, v[0], v[1], v[0] + v[2] - 1, v[1] + v[3] - 1, path_, LineOf(*rect), zone);
+    }
+  }
+
+  bool action_known = false;
+  if (const toml::node* action = table->get("action"); action == nullptr) {
+    Error(zone.line, name + " has no action");
+  } else if (!action->is_string()) {
+    Error(LineOf(*action), name + "'s action must be a string, not " + TypeName(*action));
+  } else {
+    action_known = SetAction(number, Text(*action), path_, LineOf(*action), zone);
+  }
+
+  if (const toml::node* label = table->get("label"); label == nullptr) {
+    SetLabel(number, "", path_, zone.line, zone);
+  } else if (!label->is_string()) {
+    Error(LineOf(*label), name + "'s label must be a string, not " + TypeName(*label));
+  } else {
+    SetLabel(number, Text(*label), path_, LineOf(*label), zone);
+  }
+  return action_known;
+}
+
+void MenuChecker::ReadMapZones(const std::string& map, int line, MenuScreen& screen,
+                               bool& actions_known) {
+  if (map.empty() || map.find('\0') != std::string::npos) {
+    Error(line, "zones " + Quote(map) + " is no image map's file name");
+    return;
+  }
+  // The map is named by whoever wrote the menu file, and is only read: an absolute path or one
+  // that climbs out with ".." reaches nothing the menu's author could not name anyway, so it is
+  // taken as written.
+  const std::string map_path = (std::filesystem::path(path_).parent_path() / map).string();
+  MapRead read = ReadImageMap(map_path);
+  if (!read.errors.empty()) {
+    errors_.insert(errors_.end(), read.errors.begin(), read.errors.end());
+    return;
+  }
+  if (read.areas.empty()) {
+    Error(line, "screen has no zones: the image map " + Quote(map_path) + " has no areas");
+    return;
+  }
+  screen.zones.resize(read.areas.size());
+  for (size_t i = 0; i < read.areas.size(); ++i) {
+    const MapArea& area = read.areas[i];
+    MenuZone& zone = screen.zones[i];
+    zone.source = map_path;
+    zone.line = area.line;
+    SetRect(i + 1, area.left, area.top, area.right, area.bottom, map_path, area.line, zone);
+    if (!SetAction(i + 1, area.link, map_path, area.line, zone)) actions_known = false;
+    SetLabel(i + 1, area.label, map_path, area.line, zone);
+  }
+}
+
+// The zone covering columns x0..x1 and rows y0..y1: it must lie on the screen and cover at
+// least one pixel.
+bool MenuChecker::SetRect(size_t number, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                          const std::string& file, int line, MenuZone& zone) {
+  const std::string name = "zone " + Number(number);
+  const int64_t width = x1 - x0 + 1, height = y1 - y0 + 1;
+  if (width < 1 || height < 1) {
+    Error(
+        file, line,
+        name + " is empty: width " + std::to_string(width) + ", height " + std::to_string(height));
+    return false;
+  }
+  if (x0 < 0 || y0 < 0 || x1 >= kScreenWidth || y1 >= kScreenHeight) {
+    Error(file, line,
+          name + " covers columns " + std::to_string(x0) + ".." + std::to_string(x1) +
+              " and rows " + std::to_string(y0) + ".." + std::to_string(y1) +
+              ", outside the screen (columns 0.." + std::to_string(kScreenWidth - 1) +
+              ", rows 0.." + std::to_string(kScreenHeight - 1) + ")");
+    return false;
+  }
+  zone.rect = {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<uint16_t>(width),
+               static_cast<uint16_t>(height)};
+  return true;
+}
+
+bool MenuChecker::SetAction(size_t number, std::string_view action, const std::string& file,
+                            int line, MenuZone& zone) {
+  const std::string name = "zone " + Number(number);
+  constexpr std::string_view kOpen = "open:";
+  if (action == "back") {
+    zone.action = ZoneAction::kBack;
+  } else if (action == "exit") {
+    zone.action = ZoneAction::kExit;
+  } else if (action.starts_with(kOpen)) {
+    zone.action = ZoneAction::kOpen;
+    const std::string_view target = action.substr(kOpen.size());
+    const auto found = ids_.find(target);
+    if (found == ids_.end()) {
+      Error(file, line, name + " opens " + Quote(target) + ", but no screen has that id");
+    } else {
+      zone.opens = found->second.index;
+    }
+  } else {
+    Error(file, line,
+          name + "'s action " + Quote(action) + " is none of \"back\", \"exit\" and \"open:ID\"");
+    return false;
+  }
+  return true;
+}
+
+bool MenuChecker::SetLabel(size_t number, const std::string& label, const std::string& file,
+                           int line, MenuZone& zone) {
+  const std::string name = "zone " + Number(number);
+  if (IsBlank(label)) {
+    Error(file, line,
+          name + (label.empty() ? " has no label" : " has a blank label") +
+              ": a screen reader would say nothing over it");
+    return false;
+  }
+  if (label.find('\0') != std::string::npos) {
+    Error(file, line, name + "'s label " + Quote(label) + " holds a NUL character");
+    return false;
+  }
+  zone.label = label;
+  return true;
+}
+
+// A screen must be one the user can leave. The first one is left only by "exit": nothing
+// opened it, so there is nothing to go back to.
+void MenuChecker::CheckWaysOut(const MenuScreen& screen, bool first, int line) {
+  bool back = false, exit = false;
+  for (size_t i = 0; i < screen.zones.size(); ++i) {
+    const MenuZone& zone = screen.zones[i];
+    back = back || zone.action == ZoneAction::kBack;
+    exit = exit || zone.action == ZoneAction::kExit;
+    if (first && zone.action == ZoneAction::kBack) {
+      Error(zone.source, zone.line,
+            "zone " + Number(i + 1) +
+                " goes back, but nothing opened the first screen: it can only \"exit\"");
+    }
+  }
+  if (first && !exit) {
+    Error(line, "the first screen has no \"exit\" zone: nothing would end the menu");
+  } else if (!first && !back && !exit) {
+    Error(line, "screen has no zone that leads back or out (\"back\" or \"exit\")");
+  }
+}
+
+// Walks the "open" graph from the first screen, as the menu would run it. A screen that opens
+// one already open below it (a cycle) is refused at that zone; so is an open that would make more
+// than kMaxNesting screens open at once. Each screen is walked once, however many ways lead to
+// it, so a file cannot make this take long.
+void MenuChecker::CheckNesting(const MenuFile& menu) {
+  const size_t count = menu.screens.size();
+  auto name = [&](int screen) {
+    const std::string& id = menu.screens[static_cast<size_t>(screen)].id;
+    return id.empty() ? "(screen " + std::to_string(screen + 1) + ")" : id;
+  };
+  auto opened = [&](const MenuZone& zone) {
+    return zone.action == ZoneAction::kOpen && zone.opens != kNoScreen;
+  };
+
+  // Depth first: the stack is the chain of screens open at once.
+  enum class Mark : uint8_t { kUnseen, kOpen, kDone };
+  std::vector<Mark> marks(count, Mark::kUnseen);
+  std::vector<std::vector<bool>> cycles(count);  // zones that reopen a screen below
+  for (size_t s = 0; s < count; ++s) cycles[s].resize(menu.screens[s].zones.size());
+  std::vector<int> finished;  // screens in the order their walk ended
+  struct Step {
+    int screen;
+    size_t next_zone;
+  };
+  std::vector<Step> stack{{0, 0}};
+  marks[0] = Mark::kOpen;
+  while (!stack.empty()) {
+    const int screen = stack.back().screen;
+    const std::vector<MenuZone>& zones = menu.screens[static_cast<size_t>(screen)].zones;
+    const size_t z = stack.back().next_zone++;
+    if (z == zones.size()) {
+      marks[static_cast<size_t>(screen)] = Mark::kDone;
+      finished.push_back(screen);
+      stack.pop_back();
+      continue;
+    }
+    const MenuZone& zone = zones[z];
+    if (!opened(zone)) continue;
+    const Mark mark = marks[static_cast<size_t>(zone.opens)];
+    if (mark == Mark::kOpen) {
+      cycles[static_cast<size_t>(screen)][z] = true;
+      std::string chain;
+      for (const Step& step : stack) chain += name(step.screen) + " > ";
+      Error(zone.source, zone.line,
+            "zone " + Number(z + 1) + " opens " + Quote(name(zone.opens)) +
+                ", which is open already: " + chain + name(zone.opens));
+    } else if (mark == Mark::kUnseen) {
+      marks[static_cast<size_t>(zone.opens)] = Mark::kOpen;
+      stack.push_back({zone.opens, 0});
+    }
+  }
+
+  // Without the cycles the graph has none, and the reverse of `finished` lists every screen
+  // before the ones it opens: the deepest each screen can be open at follows in one pass.
+  std::vector<int> depth(count, 0), opener(count, kNoScreen);
+  depth[0] = 1;
+  for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+    const size_t screen = static_cast<size_t>(*it);
+    const std::vector<MenuZone>& zones = menu.screens[screen].zones;
+    for (size_t z = 0; z < zones.size(); ++z) {
+      if (!opened(zones[z]) || cycles[screen][z]) continue;
+      const size_t target = static_cast<size_t>(zones[z].opens);
+      if (depth[screen] + 1 > depth[target]) {
+        depth[target] = depth[screen] + 1;
+        opener[target] = static_cast<int>(screen);
+      }
+    }
+  }
+  // Every chain too deep passes a screen open at exactly kMaxNesting; its opens are refused.
+  for (size_t screen = 0; screen < count; ++screen) {
+    if (depth[screen] != kMaxNesting) continue;
+    std::vector<int> chain;
+    for (int s = static_cast<int>(screen); s != kNoScreen; s = opener[static_cast<size_t>(s)]) {
+      chain.push_back(s);
+    }
+    std::string shown;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) shown += name(*it) + " > ";
+    const std::vector<MenuZone>& zones = menu.screens[screen].zones;
+    for (size_t z = 0; z < zones.size(); ++z) {
+      if (!opened(zones[z]) || cycles[screen][z]) continue;
+      Error(zones[z].source, zones[z].line,
+            "zone " + Number(z + 1) + " opens " + Quote(name(zones[z].opens)) +
+                ", which would make " + std::to_string(kMaxNesting + 1) +
+                " screens open at once (at most " + std::to_string(kMaxNesting) + "): " + shown +
+                name(zones[z].opens));
+    }
+  }
+}
+
+// The whole of a regular file of at most kMaxFileBytes, or why not.
+bool ReadWhole(const std::string& path, std::string& text, std::string& reason) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting; on a regular file it changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  bool ok = false;
+  if (::fstat(fd, &info) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? "it is a folder" : "not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+    reason = kTooLarge;
+  } else {
+    // Read one byte past the limit, for a file that grew since fstat.
+    text.resize(kMaxFileBytes + 1);
+    size_t got = 0;
+    ok = true;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    if (ok && got > kMaxFileBytes) {
+      reason = kTooLarge;
+      ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+MenuRead ReadMenuFile(const std::string& path) {
+  std::string text, reason;
+  if (!ReadWhole(path, text, reason)) return {std::nullopt, {path + ": cannot read: " + reason}};
+  return ParseMenu(text, path);
+}
+
+MenuRead ParseMenu(std::string_view text, const std::string& path) {
+  MenuRead read;
+  std::string swapped, refusal;
+  if (!SwapForToml(text, path, swapped, refusal)) {
+    read.errors.push_back(refusal);
+    return read;
+  }
+  toml::parse_result parsed = toml::parse(swapped, std::string_view(path));
+  if (!parsed) {
+    const toml::parse_error& error = parsed.error();
+    read.errors.push_back(path + ":" + std::to_string(LineOf(error.source())) + ": " +
+                          SwapBack(error.description()));
+    return read;
+  }
+  MenuFile menu;
+  menu.path = path;
+  MenuChecker(path, read.errors).Check(parsed.table(), menu);
+  if (read.errors.empty()) read.menu = std::move(menu);
+  return read;
 }
 
 int FindScreen(const MenuFile& menu, std::string_view id) {

@@ -70,6 +70,12 @@ MenuRead ReadMenuFile(const std::string& path);
 // The same for a file's text already read; `path` names it in messages and places its maps.
 MenuRead ParseMenu(std::string_view text, const std::string& path);
 
+// The bundled menu (pictures/menu.toml) as built into the program, and read as a file named
+// kBundledMenuName would be.
+inline constexpr const char* kBundledMenuName = "menu.toml (bundled)";
+std::string_view BundledMenuText();
+inline MenuRead ReadBundledMenu() { return ParseMenu(BundledMenuText(), kBundledMenuName); }
+
 // The index of the screen `id`, or -1.
 int FindScreen(const MenuFile& menu, std::string_view id);
 

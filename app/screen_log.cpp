@@ -1,12 +1,11 @@
 #include "app/screen_log.h"
 
-#include <array>
-#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kivlib/kivlib.h"
 #include "platform/safe_file.h"
@@ -20,40 +19,23 @@ std::set<std::string> g_failed_pictures;  // warned about already
 
 struct ZoneState {
   ZoneListener listener;
-  int screen = -1;                                           // shown last
-  std::array<std::bitset<kMenuZones>, kScreenCount> set_by;  // zone n is bit n - 1
+  int screen = -1;                     // shown last
+  const MenuScreen* shown = nullptr;   // and its zones
+  std::vector<std::vector<bool>> set_by;  // by screen: zone n is set_by[screen][n - 1]
 };
 ZoneState g_zones;
 
-// What a zone is called: the module it opens, the text page, back, or the exit.
-std::string zone_label(const ScreenZone& zone) {
-  if (zone.opens == kExit) return "Salir";
-  if (zone.opens == kBack) return "Volver";
-  const Screen& opened = kScreens[zone.opens];
-  if (opened.kind == ScreenKind::kTextPage) return "Texto";
-  return std::string("Módulo ") + kModules[opened.module].id;
-}
-
 // A screen shown again keeps the zones it set before; until it sets them it has none.
 void tell_listener() {
-  if (!g_zones.listener || g_zones.screen < 0) return;
-  const Screen& s = kScreens[g_zones.screen];
+  if (!g_zones.listener || g_zones.shown == nullptr) return;
+  const std::vector<bool>& set = g_zones.set_by[g_zones.screen];
   std::vector<ShownZone> zones;
-  for (int16_t n = 1; n <= s.zone_count; ++n) {
-    const ScreenZone& z = s.zones[n - 1];
-    if (g_zones.set_by[g_zones.screen].test(n - 1)) {
-      zones.push_back({n, z.rect, zone_label(z), z.opens == kBack});
-    }
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (!set[i]) continue;
+    const MenuZone& z = g_zones.shown->zones[i];
+    zones.push_back({static_cast<int16_t>(i + 1), z.rect, z.label, z.action == ZoneAction::kBack});
   }
   g_zones.listener(zones);
-}
-
-// A screen as the log names it: "menu", a module's id, or that id and "-text" for its page.
-std::string screen_name(int screen) {
-  const Screen& s = kScreens[screen];
-  if (s.kind == ScreenKind::kMenu) return "menu";
-  const std::string id = kModules[s.module].id;
-  return s.kind == ScreenKind::kTextPage ? id + "-text" : id;
 }
 
 // Why LoadPcx could not show the file, which it answers only with a yes or a no. The file is
@@ -86,9 +68,12 @@ std::string full_path(const char* name) {
 
 void SetScreenLog(std::FILE* out) { g_log = out; }
 
-void LogPicture(int screen) {
-  if (g_log != nullptr) std::fprintf(g_log, "picture %s\n", kScreens[screen].picture);
+void LogPicture(int screen, const MenuScreen& s) {
+  if (g_log != nullptr) std::fprintf(g_log, "picture %s\n", s.picture.c_str());
+  if (g_zones.set_by.size() <= static_cast<size_t>(screen)) g_zones.set_by.resize(screen + 1);
+  g_zones.set_by[screen].resize(s.zones.size());
   g_zones.screen = screen;
+  g_zones.shown = &s;
   tell_listener();
 }
 
@@ -103,17 +88,23 @@ void LogPictureFailed(const char* name) {
   }
 }
 
-void LogZone(int screen, int16_t zone) {
+void LogZone(const MenuScreen& s, int16_t zone) {
   if (g_log == nullptr) return;
-  std::fprintf(g_log, "click %s zone %d\n", screen_name(screen).c_str(), zone);
+  std::fprintf(g_log, "click %s zone %d\n", s.id.c_str(), zone);
 }
 
 void SetZoneListener(ZoneListener listener) { g_zones.listener = std::move(listener); }
 
 void LogZoneSet(int16_t n) {
-  if (g_zones.screen < 0) return;  // zones are set over a picture shown before them
-  g_zones.set_by[g_zones.screen].set(n - 1);
+  if (g_zones.shown == nullptr) return;  // zones are set over a picture shown before them
+  g_zones.set_by[g_zones.screen][n - 1] = true;
   tell_listener();
+}
+
+void ForgetZones() {
+  g_zones.screen = -1;
+  g_zones.shown = nullptr;
+  g_zones.set_by.clear();
 }
 
 }  // namespace app

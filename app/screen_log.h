@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
+#include "app/menu_file.h"
 
 namespace app {
 
@@ -25,17 +25,19 @@ struct ShownZone {
 using ZoneListener = std::function<void(const std::vector<ShownZone>&)>;
 
 void SetScreenLog(std::FILE* out);
-// The picture of kScreens[screen] is shown.
-void LogPicture(int screen);
+// The picture of `s`, screen `screen` of the menu, is shown.
+void LogPicture(int screen, const MenuScreen& s);
 // After LoadPcx failed on `name`: one warning on stderr, the first time for each file, with
 // the reason found in the file itself; and a line in the log each time.
 void LogPictureFailed(const char* name);
-// A click on zone `zone` of kScreens[screen] is acted on.
-void LogZone(int screen, int16_t zone);
+// A click on zone `zone` of `s` is acted on.
+void LogZone(const MenuScreen& s, int16_t zone);
 
 // Called with the zones of the picture shown whenever they change; none to stop.
 void SetZoneListener(ZoneListener listener);
 // Zone `n` of the screen shown last is set.
 void LogZoneSet(int16_t n);
+// A new menu: no screen has set its zones yet.
+void ForgetZones();
 
 }  // namespace app

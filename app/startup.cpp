@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/cursor.h"
+#include "app/layout.h"
 #include "app/menu.h"
-#include "app/screens.h"
 
 namespace app {
 

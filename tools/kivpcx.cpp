@@ -1,8 +1,9 @@
 // kivpcx: the authoring kit for the menu's pictures. Converts between PNG and the menu's PCX
-// files, tells what a PCX file holds, checks a folder of pictures, and writes templates with
-// every zone drawn, to paint over.
+// files, tells what a PCX file holds, checks a menu file and its pictures, and writes templates
+// with every zone drawn, to paint over.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
+#include "tools/bundled_menu.h"
 #include "tools/file_io.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
@@ -147,8 +149,11 @@ std::string colour_text(tools::Rgb c) {
   return text;
 }
 
+// The name the bundled menu gives its first screen's picture, the one that holds the cursor.
+constexpr const char* kCursorPicture = "mu.pcx";
+
 bool is_menu_picture(const std::string& path) {
-  return std::filesystem::path(path).filename() == app::kMenuPicture;
+  return std::filesystem::path(path).filename() == kCursorPicture;
 }
 
 // Colour 0 of a reduced picture when none is named: in the menu picture the colour around the
@@ -260,46 +265,100 @@ bool is_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// The menu a folder stands for: its own menu.toml, or, without one, the bundled menu on the
+// pictures the folder holds.
+constexpr const char* kFolderMenu = "menu.toml";
+
+// What to do when the bundled menu is not installed, where --menu is taken.
+
+// Prints the menu's errors after the program's name; kFailed.
+int fail_on_menu(const app::MenuRead& read) {
+  for (const std::string& e : read.errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
+  return kFailed;
+}
+
 int cmd_check(const Args& args) {
+  Args rest = args;
+  std::string pictures;
   std::vector<bool> flags;
-  Args dirs;
-  if (!take_flags(args, {}, flags, dirs) || dirs.size() != 1) return kUsage;
-  if (!is_folder(dirs[0])) return fail(dirs[0] + ": not a folder");
-  const tools::FolderCheck found = tools::check_menu_folder(dirs[0]);
+  Args named;
+  if (!take_value(rest, "--pictures", pictures) || !take_flags(rest, {}, flags, named) ||
+      named.size() != 1) {
+    return kUsage;
+  }
+  const std::string& target = named[0];
+  std::string menu_path = target;
+  std::string dir = tools::folder_of(target);
+  if (is_folder(target)) {
+    dir = target;
+    menu_path = tools::picture_path(target, kFolderMenu);
+    if (!is_file(menu_path)) {
+      if (!pictures.empty()) {
+        std::fprintf(stderr, "kivpcx: %s has no %s: --pictures goes with a menu file\n",
+                     target.c_str(), kFolderMenu);
+        return kUsage;
+      }
+      menu_path.clear();
+    }
+  }
+  if (!pictures.empty()) {
+    if (!is_folder(pictures)) return fail(pictures + ": not a folder");
+    dir = pictures;
+  }
+  const app::MenuRead read = tools::named_or_bundled_menu(menu_path);
+  if (!read.menu) {
+    // The file's own errors are what check finds: one line each, as its problems are.
+    for (const std::string& e : read.errors) std::printf("%s\n", e.c_str());
+    return kFailed;
+  }
+  const tools::MenuCheck found = tools::check_menu(*read.menu, dir);
   for (const std::string& p : found.problems) std::printf("%s\n", p.c_str());
   for (const std::string& w : found.warnings) std::printf("warning: %s\n", w.c_str());
   if (!found.problems.empty()) return kFailed;
-  std::printf("%s: the 16 pictures make a working menu\n", dirs[0].c_str());
+  std::printf("%s: the %d pictures make a working menu\n", target.c_str(), found.pictures);
   return 0;
 }
 
 // One template: a grey picture with every zone of the screen drawn where the menu sets it and
-// labelled with its number, highest first so that where zones overlap the winner is on top.
-void draw_template(const tools::MenuScreen& screen, tools::Font& font) {
+// labelled with its number and label, highest first so that where zones overlap the winner is
+// on top. A label too long for its button gives way to the number alone, which the painter
+// needs most.
+void draw_template(const tools::LabelledScreen& screen, bool holds_cursor, tools::Font& font) {
   tools::set_palette({44, 44, 44});
   draw_background(screen.title.c_str(), font);
   for (auto z = screen.zones.rbegin(); z != screen.zones.rend(); ++z) {
-    draw_button(z->rect, z->label.c_str(), tools::kFace, font);
+    const std::string number = std::to_string(z->number);
+    const bool fits = tools::fits_on_button(z->rect, z->label.c_str(), font);
+    draw_button(z->rect, fits ? z->label.c_str() : number.c_str(), tools::kFace, font);
   }
-  if (std::strcmp(screen.picture, app::kMenuPicture) == 0) tools::draw_cursor_image();
+  if (holds_cursor) tools::draw_cursor_image();
 }
 
 int cmd_template(const Args& args) {
   Args rest = args;
   std::string font_path = tools::kDefaultFont;
+  std::string menu_path;
   std::vector<bool> flags;
   Args dirs;
-  if (!take_value(rest, "--font", font_path) || !take_flags(rest, {"--force"}, flags, dirs) ||
-      dirs.size() != 1) {
+  if (!take_value(rest, "--font", font_path) || !take_value(rest, "--menu", menu_path) ||
+      !take_flags(rest, {"--force"}, flags, dirs) || dirs.size() != 1) {
     return kUsage;
   }
   const std::string& dir = dirs[0];
   if (!is_folder(dir)) return fail(dir + ": not a folder");
-  const std::vector<tools::MenuScreen> screens = tools::menu_screens();
-  for (const tools::MenuScreen& s : screens) {
-    if (!flags[0] && is_file(dir + "/" + s.picture)) {
-      return fail(dir + "/" + s.picture + " exists; templates go into a folder without the " +
-                  "menu's pictures (--force writes over them)");
+  const app::MenuRead read = tools::named_or_bundled_menu(menu_path);
+  if (!read.menu) return fail_on_menu(read);
+  // Screens that share a picture share its template: the first of them draws it.
+  std::vector<tools::LabelledScreen> screens;
+  for (const tools::LabelledScreen& s : tools::menu_screens(*read.menu)) {
+    const auto same = [&s](const tools::LabelledScreen& t) { return t.picture == s.picture; };
+    if (std::find_if(screens.begin(), screens.end(), same) == screens.end()) screens.push_back(s);
+  }
+  for (const tools::LabelledScreen& s : screens) {
+    const std::string path = tools::picture_path(dir, s.picture);
+    if (!flags[0] && is_file(path)) {
+      return fail(path + " exists; templates go into a folder without the menu's pictures " +
+                  "(--force writes over them)");
     }
   }
   // The font library would wait forever on a FIFO: only a file is handed to it.
@@ -310,9 +369,9 @@ int cmd_template(const Args& args) {
   tools::OwnedScreen canvas;
   if (!canvas.create(tools::kMenuWidth, tools::kMenuHeight)) return fail("out of memory");
   kivlib::SetOut(canvas.get());
-  for (const tools::MenuScreen& s : screens) {
-    draw_template(s, font);
-    const std::string path = dir + "/" + s.picture;
+  for (size_t i = 0; i < screens.size(); ++i) {
+    draw_template(screens[i], i == 0, font);
+    const std::string path = tools::picture_path(dir, screens[i].picture);
     std::string error;
     if (!tools::save_pcx(path, canvas.get(), error)) return fail(path + ": " + error);
     std::printf("kivpcx: wrote %s\n", path.c_str());
@@ -340,8 +399,8 @@ const Command kCommands[] = {
      "palette (levels cut to the menu's 6 bits); any other PNG is reduced to 256 colours\n"
      "(--dither spreads the error; without it flat areas stay flat). Transparency is dropped.\n"
      "\n"
-     "Colour 0 is transparent in the cursor image of mu.pcx, and the colour the menu fades in\n"
-     "first on every screen. It will be:\n"
+     "Colour 0 is transparent in the cursor image of the first screen's picture, mu.pcx in the\n"
+     "bundled menu, and the colour the menu fades in first on every screen. It will be:\n"
      "  with --palette-of    colour 0 of PICTURE.pcx: the PNG is mapped onto that picture's\n"
      "                       palette, each pixel to the nearest colour, so that the pictures\n"
      "                       of a set share one palette and the cursor keeps its colours\n"
@@ -353,20 +412,28 @@ const Command kCommands[] = {
      "                       most frequent colour\n",
      cmd_from_png},
     {"check",
-     "usage: kivpcx check DIR\n"
-     "Checks that DIR holds the menu's 16 pictures, each 640x480, decoded exactly by the menu's\n"
-     "reader and not all black in its palette, and that mu.pcx has the cursor image at columns\n"
-     "19-33, rows 10-28 with colour 0 around it up to (35,29). One line per problem; exit status\n"
+     "usage: kivpcx check [--pictures DIR] MENU.toml | DIR\n"
+     "Checks a menu file and the pictures of its screens, looked up beside it or in --pictures\n"
+     "DIR. A folder DIR stands for DIR/menu.toml, or, when it has none, for the bundled menu\n"
+     "on the pictures in DIR.\n"
+     "Tells the menu file's errors, each with its line, and stops there. Then checks that every\n"
+     "picture the screens name is there, 640x480, decoded exactly by the menu's reader and not\n"
+     "all black in its palette; that the first screen's picture has the cursor image at columns\n"
+     "19-33, rows 10-28 with colour 0 around it up to (35,29); and that every screen is shown\n"
+     "from the first one through the zones that open screens. One line per problem; exit status\n"
      "1 if there is any.\n"
      "Warns (without failing) when a picture's palette gives the colour numbers of the cursor\n"
-     "image other levels than mu.pcx does: the cursor is drawn with the same numbers on every\n"
-     "screen, so it would change colour there.\n",
+     "image other levels than the first screen's picture does: the cursor is drawn with the\n"
+     "same numbers on every screen, so it would change colour there. And warns of each two\n"
+     "zones of a screen that overlap: the lower-numbered one takes the clicks there.\n",
      cmd_check},
     {"template",
-     "usage: kivpcx template [--force] [--font FILE.ttf] DIR\n"
-     "Writes the menu's 16 pictures as templates into DIR: every zone drawn where the menu sets\n"
-     "it and labelled with its number, and the cursor image in mu.pcx, to paint over. Refuses\n"
-     "to write over pictures already in DIR unless --force.\n",
+     "usage: kivpcx template [--force] [--font FILE.ttf] [--menu MENU.toml] DIR\n"
+     "Writes the picture of every screen of the menu file (default: the bundled menu) as a\n"
+     "template into DIR: every zone drawn where the menu sets it and labelled with its number\n"
+     "and label, and the cursor image in the first screen's picture, to paint over. A picture\n"
+     "that several screens name is drawn once, for the first of them. Refuses to write over\n"
+     "pictures already in DIR unless --force.\n",
      cmd_template},
 };
 
@@ -377,8 +444,8 @@ void usage(FILE* out) {
       "  info FILE.pcx...          what a PCX file holds, and warnings\n"
       "  to-png FILE.pcx OUT.png   a menu picture as PNG\n"
       "  from-png IN.png OUT.pcx   a 640x480 PNG as a menu picture\n"
-      "  check DIR                 does DIR make a working menu?\n"
-      "  template DIR              the 16 pictures with their zones drawn, to paint over\n"
+      "  check MENU.toml | DIR     do a menu and its pictures work?\n"
+      "  template DIR              a menu's pictures with their zones drawn, to paint over\n"
       "Exit status: 0 done, 1 failed (with a message), 2 bad arguments.\n",
       out);
 }

@@ -1,18 +1,21 @@
-// kivpictures: draws the picture of every screen of the menu with the library and saves it with
-// its PCX writer. Every button is drawn exactly where the menu's zone is and labelled; the cursor
-// image sits at columns 19-33, rows 10-28 of "mu.pcx" with colour 0 around it. Colour 0 is every
-// picture's background, so that the menu's fade, which raises colour 0 alone, brings it up.
-// With --icon it draws the menu's icon instead, for the desktop's application menu.
+// kivpictures: draws the picture of every screen of a menu file with the library and saves it
+// with its PCX writer. Every button is drawn exactly where its zone is and labelled; the cursor
+// image sits at columns 19-33, rows 10-28 of the first screen's picture with colour 0 around it.
+// Colour 0 is every picture's background, so that the menu's fade, which raises colour 0 alone,
+// brings it up. With --icon it draws the menu's icon instead, for the desktop's application menu.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "app/screens.h"
+#include "app/menu_file.h"
 #include "kivlib/kivlib.h"
 #include "platform/machine.h"
 #include "platform/png_snapshot.h"
+#include "tools/bundled_menu.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 
@@ -21,8 +24,8 @@ namespace {
 using kivlib::Screen;
 using namespace tools;
 
-bool save(const std::string& dir, const char* name, Screen& scr) {
-  const std::string path = dir + "/" + name;
+bool save(const std::string& dir, const std::string& name, Screen& scr) {
+  const std::string path = picture_path(dir, name);
   std::string error;
   if (!save_pcx(path, scr, error)) {
     std::fprintf(stderr, "kivpictures: cannot write %s: %s\n", path.c_str(), error.c_str());
@@ -49,31 +52,84 @@ void draw_illustration(int seed) {
   kivlib::FillEllipse(320, 205, 120, 40, static_cast<uint8_t>(kRampFirst + 230), kWhite);
 }
 
-// The hue of each module's screen; its text page takes the same levels in another order.
-constexpr Hue kModuleHues[app::kModuleCount] = {{63, 40, 20}, {20, 63, 30}, {63, 30, 50},
-                                                {40, 40, 63}, {63, 60, 20}, {30, 60, 63},
-                                                {60, 30, 30}, {45, 63, 45}, {50, 35, 63}};
+// How a screen is drawn follows from its place in the menu: the first screen is the menu, the
+// screens it opens are its modules, and the screens they lead to their text pages.
+enum class Kind : uint8_t { kMenu, kModule, kTextPage };
+
+struct Art {
+  Kind kind;
+  Hue hue;
+  int seed;  // of a module's illustration
+};
+
+// The hue of each module's screen, by its place among the menu's zones that open screens; its
+// text pages take the same levels in another order.
+constexpr Hue kModuleHues[] = {{63, 40, 20}, {20, 63, 30}, {63, 30, 50}, {40, 40, 63}, {63, 60, 20},
+                               {30, 60, 63}, {60, 30, 30}, {45, 63, 45}, {50, 35, 63}};
+constexpr size_t kModuleHueCount = sizeof(kModuleHues) / sizeof(kModuleHues[0]);
 
 constexpr Hue kMenuHue = {20, 36, 63};
 
-Hue hue_of(const app::Screen& screen) {
-  if (screen.kind == app::ScreenKind::kMenu) return kMenuHue;
-  const Hue& hue = kModuleHues[screen.module];
-  return screen.kind == app::ScreenKind::kModule ? hue : Hue{hue.b, hue.r, hue.g};
+Hue text_page_hue(const Hue& hue) { return {hue.b, hue.r, hue.g}; }
+
+// A module's illustration varies with the fourth character of its id (0 for a shorter one), as
+// the bundled modules' always have.
+int illustration_seed(const std::string& id) {
+  return id.size() > 3 ? static_cast<unsigned char>(id[3]) : 0;
+}
+
+// The art of every screen of `menu`. A screen is drawn as the first way the menu reaches it:
+// the shallowest, and among those through the lowest-numbered zones. A screen the menu never
+// shows is drawn as a text page of the menu's.
+std::vector<Art> art_of(const app::MenuFile& menu) {
+  const size_t count = menu.screens.size();
+  std::vector<Art> art(count, Art{Kind::kTextPage, text_page_hue(kMenuHue), 0});
+  std::vector<bool> reached(count, false);
+  if (count == 0) return art;
+  art[0] = {Kind::kMenu, kMenuHue, 0};
+  reached[0] = true;
+  const auto opened = [&](const app::MenuZone& zone) {
+    return zone.action == app::ZoneAction::kOpen && zone.opens >= 0 &&
+           static_cast<size_t>(zone.opens) < count && !reached[static_cast<size_t>(zone.opens)];
+  };
+  std::vector<size_t> order;  // the screens reached, shallowest first
+  size_t place = 0;
+  for (const app::MenuZone& zone : menu.screens[0].zones) {
+    if (zone.action != app::ZoneAction::kOpen) continue;
+    const size_t n = place++;
+    if (!opened(zone)) continue;
+    const auto s = static_cast<size_t>(zone.opens);
+    reached[s] = true;
+    art[s] = {Kind::kModule, kModuleHues[n % kModuleHueCount],
+              illustration_seed(menu.screens[s].id)};
+    order.push_back(s);
+  }
+  for (size_t next = 0; next < order.size(); ++next) {
+    const size_t from = order[next];
+    const Hue hue = art[from].kind == Kind::kModule ? text_page_hue(art[from].hue) : art[from].hue;
+    for (const app::MenuZone& zone : menu.screens[from].zones) {
+      if (!opened(zone)) continue;
+      const auto s = static_cast<size_t>(zone.opens);
+      reached[s] = true;
+      art[s] = {Kind::kTextPage, hue, 0};
+      order.push_back(s);
+    }
+  }
+  return art;
 }
 
 // What a screen shows between its title and its buttons.
-void draw_body(const app::Screen& screen, Font& font) {
-  switch (screen.kind) {
-    case app::ScreenKind::kMenu: {
+void draw_body(const Art& art, Font& font) {
+  switch (art.kind) {
+    case Kind::kMenu: {
       const char* hint[] = {"Haga clic en un módulo para abrirlo,", "o en Salir para terminar."};
       draw_text_lines(hint, 2, 40, 90, 20, font);
       break;
     }
-    case app::ScreenKind::kModule:
-      draw_illustration(app::kModules[screen.module].id[3]);
+    case Kind::kModule:
+      draw_illustration(art.seed);
       break;
-    case app::ScreenKind::kTextPage: {
+    case Kind::kTextPage: {
       const char* text[] = {
           "Esta página acompaña al módulo y explica",
           "su contenido. Cada pantalla es una imagen",
@@ -89,16 +145,29 @@ void draw_body(const app::Screen& screen, Font& font) {
   }
 }
 
-bool make_picture(const std::string& dir, const app::Screen& screen, Screen& scr, Font& font) {
-  set_palette(hue_of(screen));
-  draw_background(screen_title(screen).c_str(), font);
-  draw_body(screen, font);
-  // Highest first, so that where zones overlap the one that wins is drawn on top.
-  for (int n = screen.zone_count; n >= 1; --n) {
-    const app::ScreenZone& zone = screen.zones[n - 1];
-    draw_button(zone.rect, zone_label(zone), zone.opens == app::kExit ? kExitFace : kFace, font);
+// The words on a zone's button: its label, but where the label only repeats the title of the
+// screen the zone opens, which that screen shows large, the screen's id.
+std::string button_text(const app::MenuFile& menu, const app::MenuZone& zone) {
+  if (zone.action != app::ZoneAction::kOpen || zone.opens < 0 ||
+      static_cast<size_t>(zone.opens) >= menu.screens.size()) {
+    return zone.label;
   }
-  if (screen.kind == app::ScreenKind::kMenu) draw_cursor_image();
+  const app::MenuScreen& opened = menu.screens[static_cast<size_t>(zone.opens)];
+  return zone.label == shown_title(opened) ? opened.id : zone.label;
+}
+
+bool make_picture(const std::string& dir, const app::MenuFile& menu, size_t index, const Art& art,
+                  Screen& scr, Font& font) {
+  const app::MenuScreen& screen = menu.screens[index];
+  set_palette(art.hue);
+  draw_background(shown_title(screen).c_str(), font);
+  draw_body(art, font);
+  // Highest first, so that where zones overlap the one that wins is drawn on top.
+  for (auto zone = screen.zones.rbegin(); zone != screen.zones.rend(); ++zone) {
+    draw_button(zone->rect, button_text(menu, *zone).c_str(),
+                zone->action == app::ZoneAction::kExit ? kExitFace : kFace, font);
+  }
+  if (index == 0) draw_cursor_image();
   return save(dir, screen.picture, scr);
 }
 
@@ -106,14 +175,18 @@ constexpr int kIconSize = 64;
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: kivpictures [--font FILE.ttf] DIR\n"
+               "usage: kivpictures [--font FILE.ttf] [--menu MENU.toml] DIR\n"
                "       kivpictures --icon FILE.png [SIZE]\n"
-               "Draws the menu's %d pictures (%dx%d, 256 colours) and writes them as PCX files\n"
-               "into DIR. The default font is %s (Debian fonts-dejavu-core).\n"
+               "Draws the picture of every screen of the menu file (default: the bundled menu)\n"
+               "(%dx%d, 256 colours) and writes them as PCX files into DIR, under the names the\n"
+               "menu file gives them. The first screen is drawn as a menu, with the cursor image,\n"
+               "the screens it opens as its modules, and the screens they open as text pages.\n"
+               "A picture that several screens name is drawn once, for the first of them.\n"
+               "The default font is %s (Debian fonts-dejavu-core).\n"
                "With --icon, draws the menu's icon instead, SIZE pixels square (%d to %d,\n"
                "default %d), and writes it to FILE.png.\n",
-               app::kScreenCount, app::kScreenWidth, app::kScreenHeight, kDefaultFont, kIconMinSize,
-               kIconMaxSize, kIconSize);
+               app::kScreenWidth, app::kScreenHeight, kDefaultFont, kIconMinSize, kIconMaxSize,
+               kIconSize);
 }
 
 // The output screen as the display would show it in the palette RGB256.
@@ -190,10 +263,13 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && std::strcmp(argv[1], "--icon") == 0) return make_icon(argc - 2, argv + 2);
   const char* font_path = kDefaultFont;
+  std::string menu_path;
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
       font_path = argv[++i];
+    } else if (std::strcmp(argv[i], "--menu") == 0 && i + 1 < argc) {
+      menu_path = argv[++i];
     } else if (dir == nullptr && argv[i][0] != '-') {
       dir = argv[i];
     } else {
@@ -205,6 +281,12 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  const app::MenuRead read = named_or_bundled_menu(menu_path);
+  if (!read.menu) {
+    for (const std::string& e : read.errors) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
+    return 1;
+  }
+  const app::MenuFile& menu = *read.menu;
   Font font(font_path);
   if (!font.ok()) {
     std::fprintf(stderr, "kivpictures: cannot load the font %s\n", font_path);
@@ -216,10 +298,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   kivlib::SetOut(scr);
+  const std::vector<Art> art = art_of(menu);
+  std::vector<std::string> written;
   bool ok = true;
-  for (const app::Screen& screen : app::kScreens) {
-    ok = make_picture(dir, screen, scr, font);
-    if (!ok) break;
+  for (size_t i = 0; i < menu.screens.size() && ok; ++i) {
+    // Screens may share a picture: it is drawn for the first of them, which, when the first
+    // screen is among them, holds the cursor image.
+    const std::string& picture = menu.screens[i].picture;
+    if (std::find(written.begin(), written.end(), picture) != written.end()) continue;
+    written.push_back(picture);
+    ok = make_picture(dir, menu, i, art[i], scr, font);
   }
   kivlib::ClearScreen(scr);
   return ok ? 0 : 1;

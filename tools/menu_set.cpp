@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "kivlib/kivlib.h"
+#include "tools/bundled_menu.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
-#include "tools/picture_art.h"
 
 namespace tools {
 
@@ -28,7 +28,7 @@ std::string place(int x, int y) {
 // "(x0,y0)-(x1,y1)", both corners included.
 std::string corners(int x0, int y0, int x1, int y1) { return place(x0, y0) + "-" + place(x1, y1); }
 
-// "columns 19-33, rows 10-28": the cursor image, where the menu picture must hold it.
+// "columns 19-33, rows 10-28": the cursor image, where the first screen's picture must hold it.
 std::string cursor_image_place() {
   const ZoneRect& c = app::kCursorImage;
   return "columns " + std::to_string(c.x) + "-" + std::to_string(app::kCursorImageX1) + ", rows " +
@@ -52,11 +52,11 @@ bool inside(const ZoneRect& r, int x, int y) {
 
 using Palette = std::array<kivlib::RGBrec, 256>;
 
-// A picture of the set as the menu reads it.
+// A picture of the menu as the menu reads it.
 struct Picture {
   std::string name;
   Palette palette{};
-  std::vector<uint8_t> cursor_colours;  // mu.pcx only: the colour numbers the cursor is drawn in
+  std::vector<uint8_t> cursor_colours;  // the first screen's: the colour numbers of the cursor
 };
 
 // Every colour number of the cursor image but its transparent colour 0, in rising order.
@@ -109,11 +109,11 @@ bool shows_black(const OwnedScreen& screen, const Palette& palette) {
 }
 
 // Reads `name` from `dir` into `picture`, noting its problems; false when it cannot be read as
-// a picture at all.
-bool check_picture(const std::string& dir, const char* name, Picture& picture,
-                   std::vector<std::string>& problems) {
+// a picture at all. The cursor image is taken from the picture that `holds_cursor`.
+bool check_picture(const std::string& dir, const std::string& name, bool holds_cursor,
+                   Picture& picture, std::vector<std::string>& problems) {
   picture.name = name;
-  const std::string path = dir + "/" + name;
+  const std::string path = picture_path(dir, name);
   if (!exists(path)) {
     problems.push_back(picture.name + ": missing");
     return false;
@@ -150,7 +150,7 @@ bool check_picture(const std::string& dir, const char* name, Picture& picture,
   for (const PcxWarning& w : report.warnings) {
     if (w.changes_pixels) problems.push_back(picture.name + ": " + w.text);
   }
-  if (picture.name == app::kMenuPicture && h.Width >= kMenuWidth && h.Heigth >= kMenuHeight) {
+  if (holds_cursor && h.Width >= kMenuWidth && h.Heigth >= kMenuHeight) {
     picture.cursor_colours = cursor_image_colours(screen);
     check_cursor(screen, picture, problems);
   }
@@ -175,15 +175,98 @@ void compare_cursor_colours(const Picture& menu, const Picture& other,
                      " (kivpcx from-png --palette-of " + menu.name + " keeps the menu's palette)");
 }
 
+// "FILE:LINE" of something a menu file describes; the file alone when the line is not known.
+std::string where(const std::string& file, int line) {
+  return line > 0 ? file + ":" + std::to_string(line) : file;
+}
+
+// `zone 2 "Volver"`: a zone as its screen numbers it, and its label when it has one.
+std::string zone_name(int number, const app::MenuZone& zone) {
+  std::string name = "zone " + std::to_string(number);
+  return zone.label.empty() ? name : name + " \"" + zone.label + "\"";
+}
+
+// Every screen the menu can show: the first, and those the zones of a shown screen open.
+std::vector<bool> shown_screens(const app::MenuFile& menu) {
+  const size_t count = menu.screens.size();
+  std::vector<bool> shown(count, false);
+  if (count == 0) return shown;
+  std::vector<size_t> to_visit{0};
+  shown[0] = true;
+  while (!to_visit.empty()) {
+    const app::MenuScreen& screen = menu.screens[to_visit.back()];
+    to_visit.pop_back();
+    for (const app::MenuZone& zone : screen.zones) {
+      if (zone.action != app::ZoneAction::kOpen || zone.opens < 0) continue;
+      const auto opened = static_cast<size_t>(zone.opens);
+      if (opened >= count || shown[opened]) continue;
+      shown[opened] = true;
+      to_visit.push_back(opened);
+    }
+  }
+  return shown;
+}
+
+// A screen the menu never shows is one its author made for nothing, or one a zone was meant to
+// open and does not.
+void check_shown(const app::MenuFile& menu, std::vector<std::string>& problems) {
+  const std::vector<bool> shown = shown_screens(menu);
+  std::vector<bool> opened(menu.screens.size(), false);
+  for (const app::MenuScreen& screen : menu.screens) {
+    for (const app::MenuZone& zone : screen.zones) {
+      if (zone.action == app::ZoneAction::kOpen && zone.opens >= 0 &&
+          static_cast<size_t>(zone.opens) < opened.size()) {
+        opened[static_cast<size_t>(zone.opens)] = true;
+      }
+    }
+  }
+  for (size_t i = 0; i < menu.screens.size(); ++i) {
+    if (shown[i]) continue;
+    const app::MenuScreen& screen = menu.screens[i];
+    problems.push_back(
+        where(menu.path, screen.line) + ": screen \"" + screen.id + "\" is never shown: " +
+        (opened[i] ? "only screens that are never shown open it" : "no zone opens it"));
+  }
+}
+
+// Where zones overlap, the lower-numbered one takes the click: the other works only on the rest
+// of its rectangle. Menus do it on purpose (neighbours sharing a column), so it is told, not
+// refused.
+void check_overlaps(const app::MenuFile& menu, std::vector<std::string>& warnings) {
+  for (const app::MenuScreen& screen : menu.screens) {
+    for (size_t i = 0; i < screen.zones.size(); ++i) {
+      const ZoneRect& a = screen.zones[i].rect;
+      for (size_t j = i + 1; j < screen.zones.size(); ++j) {
+        const app::MenuZone& hidden = screen.zones[j];
+        const ZoneRect& b = hidden.rect;
+        const int x0 = std::max<int>(a.x, b.x);
+        const int y0 = std::max<int>(a.y, b.y);
+        const int x1 = std::min(a.x + a.width, b.x + b.width) - 1;
+        const int y1 = std::min(a.y + a.height, b.y + b.height) - 1;
+        if (x0 > x1 || y0 > y1) continue;
+        const int winner = static_cast<int>(i) + 1;
+        const std::string source = hidden.source.empty() ? menu.path : hidden.source;
+        warnings.push_back(where(source, hidden.line) + ": screen \"" + screen.id +
+                           "\": " + zone_name(winner, screen.zones[i]) + " and " +
+                           zone_name(static_cast<int>(j) + 1, hidden) + " overlap at " +
+                           corners(x0, y0, x1, y1) + "; zone " + std::to_string(winner) +
+                           " wins there");
+      }
+    }
+  }
+}
+
 }  // namespace
 
-std::vector<MenuScreen> menu_screens() {
-  std::vector<MenuScreen> screens;
-  for (const app::Screen& s : app::kScreens) {
-    MenuScreen screen{s.picture, screen_title(s), {}};
-    for (int16_t n = 1; n <= s.zone_count; ++n) {
-      const app::ScreenZone& zone = s.zones[n - 1];
-      screen.zones.push_back({n, zone.rect, std::to_string(n) + " " + zone_label(zone)});
+std::vector<LabelledScreen> menu_screens(const app::MenuFile& menu) {
+  std::vector<LabelledScreen> screens;
+  for (const app::MenuScreen& s : menu.screens) {
+    LabelledScreen screen{s.picture, shown_title(s), {}};
+    for (size_t i = 0; i < s.zones.size(); ++i) {
+      const auto number = static_cast<int16_t>(i + 1);
+      const std::string& label = s.zones[i].label;
+      screen.zones.push_back(
+          {number, s.zones[i].rect, std::to_string(number) + (label.empty() ? "" : " " + label)});
     }
     screens.push_back(screen);
   }
@@ -201,17 +284,30 @@ std::vector<Pixel> around_cursor() {
   return pixels;
 }
 
-FolderCheck check_menu_folder(const std::string& dir) {
-  FolderCheck found;
+MenuCheck check_menu(const app::MenuFile& menu, const std::string& pictures_dir) {
+  MenuCheck found;
+  // Screens may share a picture: each is read and told about once.
+  std::vector<std::string> names;
+  for (const app::MenuScreen& s : menu.screens) {
+    if (std::find(names.begin(), names.end(), s.picture) == names.end()) names.push_back(s.picture);
+  }
+  found.pictures = static_cast<int>(names.size());
+  // The cursor image is taken from the first screen's picture, and drawn over all the others.
   std::vector<Picture> pictures;
-  for (const MenuScreen& s : menu_screens()) {
+  bool have_cursor = false;
+  for (size_t i = 0; i < names.size(); ++i) {
     Picture picture;
-    if (check_picture(dir, s.picture, picture, found.problems)) pictures.push_back(picture);
+    if (!check_picture(pictures_dir, names[i], i == 0, picture, found.problems)) continue;
+    have_cursor = have_cursor || i == 0;
+    pictures.push_back(picture);
   }
-  if (pictures.empty() || pictures.front().name != app::kMenuPicture) return found;
-  for (size_t i = 1; i < pictures.size(); ++i) {
-    compare_cursor_colours(pictures.front(), pictures[i], found.warnings);
+  if (have_cursor) {
+    for (size_t i = 1; i < pictures.size(); ++i) {
+      compare_cursor_colours(pictures.front(), pictures[i], found.warnings);
+    }
   }
+  check_shown(menu, found.problems);
+  check_overlaps(menu, found.warnings);
   return found;
 }
 

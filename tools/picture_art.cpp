@@ -62,19 +62,6 @@ std::vector<uint32_t> utf8(const char* s) {
   return out;
 }
 
-std::string screen_title(const app::Screen& screen) {
-  if (screen.kind == app::ScreenKind::kMenu) return "Menú principal";
-  const std::string id = app::kModules[screen.module].id;
-  return (screen.kind == app::ScreenKind::kModule ? "Módulo " : "Texto del módulo ") + id;
-}
-
-const char* zone_label(const app::ScreenZone& zone) {
-  if (zone.opens == app::kExit) return "Salir";
-  if (zone.opens == app::kBack) return "Volver";
-  const app::Screen& opened = app::kScreens[zone.opens];
-  return opened.kind == app::ScreenKind::kTextPage ? "Texto" : app::kModules[opened.module].id;
-}
-
 // A level of `hue` at `t` per 64 of its bright end.
 kivlib::RGBrec shade(const Hue& hue, int t) {
   return {static_cast<uint8_t>(hue.r * t / 64), static_cast<uint8_t>(hue.g * t / 64),
@@ -97,7 +84,7 @@ void set_palette(const Hue& hue) {
 
 void draw_background(const char* title, Font& font) {
   kivlib::Box(0, 0, app::kScreenWidth - 1, app::kScreenHeight - 1, kBackdrop);
-  // Left of the panel lies the corner that holds the cursor image in the menu picture.
+  // Left of the panel lies the corner that holds the cursor image in the first screen's picture.
   constexpr int16_t kLeft = 48, kRight = 591, kTop = 4, kBottom = 44;
   for (int16_t x = kLeft; x <= kRight; ++x) {
     kivlib::Line(x, kTop, x, kBottom,
@@ -108,6 +95,18 @@ void draw_background(const char* title, Font& font) {
   font.draw(text, 28, (app::kScreenWidth - font.width(text, 28)) / 2, 34, kWhite);
 }
 
+namespace {
+
+// A button's label is set as large as it fits, within these sizes, 4 pixels clear of each side.
+constexpr int kLabelLargest = 20, kLabelSmallest = 9;
+int label_room(const app::ZoneRect& z) { return z.width - 8; }
+
+}  // namespace
+
+bool fits_on_button(const app::ZoneRect& z, const char* label, Font& font) {
+  return font.width(utf8(label), kLabelSmallest) <= label_room(z);
+}
+
 void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& font) {
   const int16_t x1 = static_cast<int16_t>(z.x + z.width - 1);
   const int16_t y1 = static_cast<int16_t>(z.y + z.height - 1);
@@ -116,8 +115,8 @@ void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& 
   kivlib::Rectangle(static_cast<int16_t>(z.x + 1), static_cast<int16_t>(z.y + 1),
                     static_cast<int16_t>(x1 - 1), static_cast<int16_t>(y1 - 1), kEdge);
   const auto text = utf8(label);
-  int size = 20;
-  while (size > 9 && font.width(text, size) > z.width - 8) --size;
+  int size = kLabelLargest;
+  while (size > kLabelSmallest && font.width(text, size) > label_room(z)) --size;
   font.draw(text, size, z.x + (z.width - font.width(text, size)) / 2,
             z.y + z.height / 2 + size * 3 / 8, kLabel);
 }

@@ -1,13 +1,12 @@
 // Drawing shared by the tools that make menu pictures: a palette layout, a FreeType font drawn
 // through the library, and the pieces every picture has (background, titled header, buttons
-// over the zones, the cursor image of "mu.pcx"), and the words on them.
+// over the zones, the cursor image of the first screen's picture).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "app/screens.h"
+#include "app/layout.h"
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
@@ -57,16 +56,14 @@ class Font {
 
 std::vector<uint32_t> utf8(const char* s);
 
-// The words a screen's picture shows: its title, and the label of each of its zones.
-std::string screen_title(const app::Screen& screen);
-const char* zone_label(const app::ScreenZone& zone);
-
 // RGB256 for the layout above, the gradient in `hue`.
 void set_palette(const Hue& hue);
 // The background in colour 0 over the whole 640x480 output screen, and a title panel with
 // `title` that keeps clear of the cursor image's corner.
 void draw_background(const char* title, Font& font);
-// A framed button covering exactly the zone, `label` centred on it.
+// Whether `label` fits on the button of the zone at the smallest size draw_button sets it in.
+bool fits_on_button(const app::ZoneRect& z, const char* label, Font& font);
+// A framed button covering exactly the zone, `label` centred on it, as large as it fits.
 void draw_button(const app::ZoneRect& z, const char* label, uint8_t face, Font& font);
 // A white arrow with a black outline at the cursor image's place; colour 0 around it is
 // transparent, and fills the area the menu clears.

@@ -15,13 +15,15 @@ need() {
   command -v "$1" >/dev/null 2>&1 || missing="$missing $2"
 }
 
-# Debian's emscripten, cmake and ninja (which emscripten does not pull in), for the test chromium
+# Debian's emscripten, cmake and ninja (which emscripten does not pull in), toml++, for the test chromium
 # and npm (which Debian's nodejs leaves out), then playwright-core from web/package-lock.json.
 install_missing() {
   missing=""
   need em++ emscripten
   need cmake cmake
   need ninja ninja-build
+  # The menu files' TOML reader, used header-only by the page as by the program.
+  [ -f /usr/include/toml++/toml.h ] || missing="$missing libtomlplusplus-dev"
   if [ "$1" = test ]; then
     need chromium chromium
     need npm npm

@@ -393,6 +393,9 @@ int run_program(int argc, char** argv, const Program& program,
     usage(stdout, program);
     return kProgramDone;
   }
+  if (program.check) {
+    if (const int refused = program.check(line.own); refused != 0) return refused;
+  }
   int status = kProgramFailed;
   std::unique_ptr<Backend> backend = open_backend(program, line.machine, status);
   if (!backend) return status;

@@ -16,7 +16,6 @@
 
 #include "app/cursor.h"
 #include "app/screen_log.h"
-#include "app/screens.h"
 #include "app/startup.h"
 #include "kivlib/kivlib.h"
 #include "platform/input_script.h"
@@ -43,9 +42,11 @@ class MenuTest : public ::testing::Test {
     return run(script, std::move(config), snapshots, kivtest::run_menu_program);
   }
 
-  // Plays `script` through one screen procedure, called on its own after start-up.
-  MenuRun play_screen(const std::string& script, void (*screen)()) {
-    return run(script, {}, "/tmp", [screen](FILE* log) {
+  // Plays `script` through one screen of the bundled menu, run on its own after start-up as if
+  // `caller` had opened it.
+  MenuRun play_screen(const std::string& script, const std::string& id, const std::string& caller) {
+    return run(script, {}, "/tmp", [&](FILE* log) {
+      app::UseMenu(kivtest::bundled_menu());
       platform::machine().catch_exits();
       kivlib::detail::reset_library();
       EXPECT_EQ(app::IniciaSistema(), -1);
@@ -53,7 +54,8 @@ class MenuTest : public ::testing::Test {
       kivlib::Box(0, 0, 14, 18, 9);
       kivlib::GetSprite(app::kCursorSprite, 0, 0, 14, 18, 0);
       app::SetScreenLog(log);
-      screen();
+      app::RunScreen(app::FindScreen(app::CurrentMenu(), id),
+                     app::FindScreen(app::CurrentMenu(), caller));
       app::SetScreenLog(nullptr);
       kivlib::ClearSpriteBank();
       std::free(app::BackMouse);
@@ -90,12 +92,20 @@ std::string click(int x, int y, const char* button = "left") {
 }
 
 const std::string kStart = "wait 300\n";
+
+// The bundled menu's screens, as the menu runs them.
+const app::MenuFile& menu() { return kivtest::bundled_menu(); }
+const app::MenuScreen& screen(std::string_view id) { return menu().screens[app::FindScreen(menu(), id)]; }
+// The screen that zone `n` of `s` opens.
+const app::MenuScreen& opened_by(const app::MenuScreen& s, int n) {
+  return menu().screens[s.zones[n - 1].opens];
+}
 const std::string kExit = click(560, 420);
 
 TEST_F(MenuTest, ZoneEdgesOpenTheModuleTheLowerNumberWins) {
   struct Case {
     int x, y;
-    int zone;  // the menu zone that wins there, 1-9: module kModules[zone - 1]
+    int zone;  // the menu zone that wins there, 1-9: the module it opens
   } cases[] = {
       {91, 250, 2},   // column shared by zones 2 and 3: 6153
       {553, 250, 8},  // zones 8 and 9 overlap: 6159
@@ -104,9 +114,9 @@ TEST_F(MenuTest, ZoneEdgesOpenTheModuleTheLowerNumberWins) {
       {14, 148, 1},   // top-left corner of zone 1
   };
   for (const Case& c : cases) {
-    const app::ModuleScreen& module = app::kModules[c.zone - 1];
-    const MenuRun run =
-        play(kStart + click(c.x, c.y) + click(module.back.x, module.back.y) + kExit);
+    const app::MenuScreen& module = opened_by(screen("menu"), c.zone);
+    const app::ZoneRect& back = module.zones[0].rect;
+    const MenuRun run = play(kStart + click(c.x, c.y) + click(back.x, back.y) + kExit);
     EXPECT_EQ(run.log, "picture mu.pcx\nclick menu zone " + std::to_string(c.zone) + "\npicture " +
                            module.picture + "\nclick " + module.id +
                            " zone 1\npicture mu.pcx\nclick menu zone 10\n")
@@ -203,52 +213,53 @@ TEST_F(MenuTest, EveryScreenOpensFromItsZoneAndGoesBackToItsCaller) {
   };
   std::string script = kStart;
   std::string expected = "picture mu.pcx\n";
-  for (int k = 0; k < app::kModuleCount; ++k) {
-    const app::ModuleScreen& m = app::kModules[k];
-    const std::string id = m.id;
-    script += centre(app::MenuZone(k + 1));
-    expected += "click menu zone " + std::to_string(k + 1) + "\npicture " + m.picture + "\n";
-    if (m.has_text) {
-      script += centre(m.text) + centre(m.page_back);
-      expected += "click " + id + " zone 2\npicture " + m.page_picture + "\nclick " + id +
-                  "-text zone 1\npicture " + m.picture + "\n";
+  const app::MenuScreen& first = screen("menu");
+  for (int k = 1; k < static_cast<int>(first.zones.size()); ++k) {
+    const app::MenuScreen& m = opened_by(first, k);
+    script += centre(first.zones[k - 1].rect);
+    expected += "click menu zone " + std::to_string(k) + "\npicture " + m.picture + "\n";
+    if (m.zones.size() == 2) {
+      const app::MenuScreen& page = opened_by(m, 2);
+      script += centre(m.zones[1].rect) + centre(page.zones[0].rect);
+      expected += "click " + m.id + " zone 2\npicture " + page.picture + "\nclick " + page.id +
+                  " zone 1\npicture " + m.picture + "\n";
     }
-    script += centre(m.back);
-    expected += "click " + id + " zone 1\npicture mu.pcx\n";
+    script += centre(m.zones[0].rect);
+    expected += "click " + m.id + " zone 1\npicture mu.pcx\n";
   }
   const MenuRun run = play(script + kExit);
   EXPECT_EQ(run.log, expected + "click menu zone 10\n");
   EXPECT_EQ(run.status, 0);
 }
 
-// Each screen procedure runs its own screen, and leaving it by its back zone shows the screen
-// that opens it again.
+// Each screen runs on its own, and leaving it by its back zone shows the screen that opens it
+// again.
 TEST_F(MenuTest, EachScreenProcedureRunsItsScreen) {
   struct Case {
-    void (*screen)();
+    const char* caller;
     const char* picture;
     const char* name;  // in the log
     int back_x, back_y;
     const char* caller_picture;
   } cases[] = {
-      {app::Modulo_6152, "_ltext.pcx", "6152", 442, 342, "mu.pcx"},
-      {app::Modulo_6153, "_3.pcx", "6153", 505, 390, "mu.pcx"},
-      {app::Modulo_6154, "_4.pcx", "6154", 432, 367, "mu.pcx"},
-      {app::Modulo_6155, "_5.pcx", "6155", 408, 391, "mu.pcx"},
-      {app::Modulo_6156, "_6.pcx", "6156", 431, 376, "mu.pcx"},
-      {app::Modulo_6157, "t_6157.pcx", "6157", 414, 360, "mu.pcx"},
-      {app::Modulo_6158, "_8.pcx", "6158", 407, 349, "mu.pcx"},
-      {app::Modulo_6159, "_9.pcx", "6159", 391, 381, "mu.pcx"},
-      {app::Modulo_QZV, "t_qzv.pcx", "QZV", 456, 368, "mu.pcx"},
-      {app::Modulo_t3, "t_6153.pcx", "6153-text", 434, 386, "_3.pcx"},
-      {app::Modulo_t4, "t_6154.pcx", "6154-text", 472, 387, "_4.pcx"},
-      {app::Modulo_t5, "t_6155.pcx", "6155-text", 458, 359, "_5.pcx"},
-      {app::Modulo_t6, "t_6156.pcx", "6156-text", 442, 374, "_6.pcx"},
-      {app::Modulo_t8, "t_6158.pcx", "6158-text", 425, 359, "_8.pcx"},
-      {app::Modulo_t9, "t_6159.pcx", "6159-text", 423, 362, "_9.pcx"},
+      {"menu", "_ltext.pcx", "6152", 442, 342, "mu.pcx"},
+      {"menu", "_3.pcx", "6153", 505, 390, "mu.pcx"},
+      {"menu", "_4.pcx", "6154", 432, 367, "mu.pcx"},
+      {"menu", "_5.pcx", "6155", 408, 391, "mu.pcx"},
+      {"menu", "_6.pcx", "6156", 431, 376, "mu.pcx"},
+      {"menu", "t_6157.pcx", "6157", 414, 360, "mu.pcx"},
+      {"menu", "_8.pcx", "6158", 407, 349, "mu.pcx"},
+      {"menu", "_9.pcx", "6159", 391, 381, "mu.pcx"},
+      {"menu", "t_qzv.pcx", "QZV", 456, 368, "mu.pcx"},
+      {"6153", "t_6153.pcx", "6153-text", 434, 386, "_3.pcx"},
+      {"6154", "t_6154.pcx", "6154-text", 472, 387, "_4.pcx"},
+      {"6155", "t_6155.pcx", "6155-text", 458, 359, "_5.pcx"},
+      {"6156", "t_6156.pcx", "6156-text", 442, 374, "_6.pcx"},
+      {"6158", "t_6158.pcx", "6158-text", 425, 359, "_8.pcx"},
+      {"6159", "t_6159.pcx", "6159-text", 423, 362, "_9.pcx"},
   };
   for (const Case& c : cases) {
-    const MenuRun run = play_screen(kStart + click(c.back_x, c.back_y), c.screen);
+    const MenuRun run = play_screen(kStart + click(c.back_x, c.back_y), c.name, c.caller);
     EXPECT_EQ(run.log, std::string("picture ") + c.picture + "\nclick " + c.name +
                            " zone 1\npicture " + c.caller_picture + "\n")
         << c.name;

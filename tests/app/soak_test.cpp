@@ -12,7 +12,7 @@ namespace {
 // The first sample at or after `change` taken once every screen had been shown.
 const kivsoak::Sample* settled_at(const kivsoak::Result& r, uint32_t change) {
   for (const kivsoak::Sample& s : r.samples) {
-    if (s.change >= change && s.screens_seen == kivsoak::kScreens) return &s;
+    if (s.change >= change && s.screens_seen == kivsoak::screen_count()) return &s;
   }
   return nullptr;
 }

@@ -61,7 +61,7 @@ const kivsoak::Sample* report(const kivsoak::Result& r) {
   const kivsoak::Sample* previous = nullptr;
   std::printf("%8s %12s %10s %12s\n", "changes", "heap bytes", "RSS KiB", "ms/change");
   for (const kivsoak::Sample& s : r.samples) {
-    if (baseline == nullptr && s.change >= kBaseline && s.screens_seen == kivsoak::kScreens) {
+    if (baseline == nullptr && s.change >= kBaseline && s.screens_seen == kivsoak::screen_count()) {
       baseline = previous = &s;
     }
     if (previous == nullptr) continue;

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "app/cursor.h"
-#include "app/screens.h"
+#include "app/layout.h"
+#include "app/menu_file.h"
 #include "kivlib/kivlib.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -71,11 +72,12 @@ struct Sample {
   size_t heap_bytes;
   size_t resident_bytes;
   int64_t host_ns;   // since the run began
-  int screens_seen;  // distinct screens shown so far, of kScreens
+  int screens_seen;  // distinct screens shown so far, of the bundled menu's
 };
 
-// The menu, its modules and their text pages.
-inline constexpr int kScreens = app::kScreenCount;
+// The bundled menu's screens: the menu, its modules and their text pages.
+inline const app::MenuFile& menu() { return kivtest::bundled_menu(); }
+inline int screen_count() { return static_cast<int>(menu().screens.size()); }
 
 struct Result {
   int status = -100;     // app::main's answer, or the status the program ended with
@@ -119,7 +121,7 @@ class Soak {
   Point inside(const app::ZoneRect& r);
   Point centre(const app::ZoneRect& r) const;
   Point way_out() const;
-  bool on_menu() const { return screen_ == app::kMenuScreen; }
+  bool on_menu() const { return screen_ == 0; }
 
   Settings settings_;
   std::mt19937 random_;
@@ -128,8 +130,8 @@ class Soak {
   char line_[128] = {};
   size_t line_size_ = 0;
   bool started_ = false;
-  int screen_ = app::kMenuScreen;  // shown, in app::kScreens
-  uint32_t seen_ = 0;              // bit n: app::kScreens[n] shown
+  int screen_ = 0;    // shown, in menu().screens
+  uint32_t seen_ = 0;  // bit n: menu().screens[n] shown
   uint32_t next_sample_ = 0;
   bool sample_due_ = false;
 };
@@ -170,8 +172,8 @@ inline void Soak::on_line(std::string_view line) {
 inline void Soak::on_picture(std::string_view name) {
   if (started_) ++result_.changes;
   started_ = true;
-  for (int i = 0; i < app::kScreenCount; ++i) {
-    if (name == app::kScreens[i].picture) screen_ = i;
+  for (int i = 0; i < screen_count(); ++i) {
+    if (name == menu().screens[i].picture) screen_ = i;
   }
   seen_ |= 1u << screen_;
   sample_due_ = on_menu() && result_.changes >= next_sample_;
@@ -198,9 +200,10 @@ inline Soak::Point Soak::centre(const app::ZoneRect& r) const {
 
 // The zone that leads towards the exit: the exit zone itself on the menu, else a back zone.
 inline Soak::Point Soak::way_out() const {
-  const app::Screen& s = app::kScreens[screen_];
-  const auto out = std::find_if(s.zones.begin(), s.zones.begin() + s.zone_count,
-                                [](const app::ScreenZone& z) { return z.opens < 0; });
+  const std::vector<app::MenuZone>& zones = menu().screens[screen_].zones;
+  const auto out = std::find_if(zones.begin(), zones.end(), [](const app::MenuZone& z) {
+    return z.action != app::ZoneAction::kOpen;
+  });
   return centre(out->rect);
 }
 
@@ -208,7 +211,7 @@ inline Soak::Point Soak::way_out() const {
 // menu's exit zone.
 inline Soak::Point Soak::pick() {
   if (std::uniform_int_distribution<int>(0, 4)(random_) == 0) {
-    const app::ZoneRect exit = app::MenuZone(app::kExitZone);
+    const app::ZoneRect exit = menu().screens[0].zones.back().rect;
     for (;;) {
       const Point p = inside({0, 0, app::kScreenWidth, app::kScreenHeight});
       const bool in_exit =
@@ -217,10 +220,10 @@ inline Soak::Point Soak::pick() {
     }
   }
   // Any zone but the exit zone, which the menu keeps after its modules' zones.
-  const app::Screen& s = app::kScreens[screen_];
-  const int zones = on_menu() ? app::kModuleCount : s.zone_count;
+  const std::vector<app::MenuZone>& s = menu().screens[screen_].zones;
+  const int zones = static_cast<int>(s.size()) - (on_menu() ? 1 : 0);
   const int n = zones == 1 ? 0 : std::uniform_int_distribution<int>(0, zones - 1)(random_);
-  return inside(s.zones[n].rect);
+  return inside(s[n].rect);
 }
 
 inline void Soak::click(platform::Machine& machine, platform::HeadlessBackend& input) {

@@ -1,5 +1,5 @@
 // The kivpcx authoring tool as authors run it: PNG to PCX and back, info on the stored PCX
-// files, check on damaged picture sets, templates.
+// files, check on menu files and damaged picture sets, templates.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
+#include "tools/bundled_menu.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -50,7 +51,7 @@ class KivpcxTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
-  // A folder `name` holding the 16 templates.
+  // A folder `name` holding the templates of the bundled menu's 16 pictures.
   std::string templates(const std::string& name) const {
     const std::string folder = file(name);
     fs::create_directories(folder);
@@ -136,9 +137,10 @@ TEST_F(KivpcxTest, HelpAndBadArguments) {
     EXPECT_TRUE(has(help.out, command));
   }
   for (const char* args :
-       {"", "bogus", "info", "to-png a.pcx", "from-png a b c", "check",
-        "from-png --fast a.png b.pcx", "template", "from-png --colour0 12345 a.png b.pcx",
-        "from-png --colour0 fffffg a.png b.pcx", "from-png a.png b.pcx --palette-of",
+       {"", "bogus", "info", "to-png a.pcx", "from-png a b c", "check", "check a.toml b.toml",
+        "check a.toml --pictures", "template --menu", "from-png --fast a.png b.pcx", "template",
+        "from-png --colour0 12345 a.png b.pcx", "from-png --colour0 fffffg a.png b.pcx",
+        "from-png a.png b.pcx --palette-of",
         "from-png --colour0 ffffff --palette-of m.pcx a.png b.pcx"}) {
     EXPECT_EQ(kivpcx(args).status, 2) << args;
   }
@@ -440,7 +442,31 @@ void redraw(const std::string& dir, const char* name, void (*change)()) {
   ASSERT_TRUE(tools::save_pcx(dir + "/" + name, picture.get(), error)) << error;
 }
 
-// A folder made by `template`, then damaged one way per case.
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = std::min(out.find('\n', at), out.size());
+    lines.push_back(out.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool has_line(const std::string& out, const std::string& line) {
+  const std::vector<std::string> lines = lines_of(out);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The lines of check's output that are neither a warning nor its verdict.
+size_t problems_in(const std::string& out) {
+  size_t count = 0;
+  for (const std::string& line : lines_of(out)) {
+    count += line.rfind("warning: ", 0) != 0 && !has(line, " make a working menu");
+  }
+  return count;
+}
+
+// A folder made by `template` for the bundled menu, then damaged one way per case.
 TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
   if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
   const std::string good = templates("good");
@@ -501,7 +527,7 @@ TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
     const Result r = kivpcx("check " + bad);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_TRUE(has(r.out, c.says)) << c.name << ": " << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.name << ": " << r.out;
+    EXPECT_EQ(problems_in(r.out), 1u) << c.name << ": " << r.out;
   }
 }
 
@@ -626,10 +652,11 @@ void renumber(const std::string& pcx, const std::string& png) {
   write(png, image);
 }
 
-size_t warnings_in(const std::string& out) {
+// How many times check warns that the cursor changes colour.
+size_t cursor_warnings_in(const std::string& out) {
   size_t count = 0;
-  for (size_t at = out.find("warning: "); at != std::string::npos;
-       at = out.find("warning: ", at + 1))
+  for (size_t at = out.find(": the cursor changes colour"); at != std::string::npos;
+       at = out.find(": the cursor changes colour", at + 1))
     ++count;
   return count;
 }
@@ -638,13 +665,13 @@ TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
   if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
   const std::string set = templates("set");
   const Result clean = kivpcx("check " + set);
-  EXPECT_EQ(warnings_in(clean.out), 0u) << clean.out;
+  EXPECT_EQ(cursor_warnings_in(clean.out), 0u) << clean.out;
 
   // The cursor's white (colour 2) turned black on one screen.
   redraw(set, "_4.pcx", [] { kivlib::RGB256[tools::kWhite] = {0, 0, 0}; });
   const Result black = kivpcx("check " + set);
   EXPECT_EQ(black.status, 0) << black.out;
-  EXPECT_EQ(warnings_in(black.out), 1u) << black.out;
+  EXPECT_EQ(cursor_warnings_in(black.out), 1u) << black.out;
   EXPECT_TRUE(has(black.out,
                   "warning: _4.pcx: the cursor changes colour on this screen: colour 2 "
                   "is 0,0,0 here, 63,63,63 in mu.pcx"))
@@ -656,7 +683,7 @@ TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
   renumber(set + "/t_6157.pcx", file("renumbered.png"));
   ASSERT_EQ(kivpcx("from-png " + file("renumbered.png") + " " + set + "/t_6157.pcx").status, 0);
   const Result moved = kivpcx("check " + set);
-  EXPECT_EQ(warnings_in(moved.out), 1u) << moved.out;
+  EXPECT_EQ(cursor_warnings_in(moved.out), 1u) << moved.out;
   EXPECT_TRUE(has(moved.out, "t_6157.pcx: the cursor changes colour on this screen: colour 1"))
       << moved.out;
   for (const char* dither : {"", "--dither "}) {
@@ -667,7 +694,7 @@ TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
               0);
     const Result kept = kivpcx("check " + set);
     EXPECT_EQ(kept.status, 0) << kept.out;
-    EXPECT_EQ(warnings_in(kept.out), 0u) << dither << kept.out;
+    EXPECT_EQ(cursor_warnings_in(kept.out), 0u) << dither << kept.out;
     tools::PngImage wanted;
     std::string error;
     ASSERT_TRUE(tools::read_png(file("renumbered.png"), wanted, error)) << error;
@@ -689,11 +716,280 @@ TEST_F(KivpcxTest, BundledPicturesFadeInTheirBackgroundAndKeepOneCursor) {
   const std::string dir = std::string(KIVLIB_SOURCE_DIR) + "/pictures";
   const Result check = kivpcx("check " + dir);
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(warnings_in(check.out), 0u) << check.out;
-  for (const tools::MenuScreen& s : tools::menu_screens()) {
+  EXPECT_EQ(cursor_warnings_in(check.out), 0u) << check.out;
+  const app::MenuRead bundled = app::ReadMenuFile(dir + "/menu.toml");
+  ASSERT_TRUE(bundled.menu) << bundled.errors.front();
+  for (const app::MenuScreen& s : bundled.menu->screens) {
     const std::array<size_t, 256> count = pixels_by_number(dir + "/" + s.picture);
     EXPECT_GT(count[0], 640u * 480u / 3) << s.picture;
     EXPECT_EQ(std::max_element(count.begin(), count.end()), count.begin()) << s.picture;
+  }
+  // The menu's neighbouring zones share a column on purpose: told, and no problem.
+  EXPECT_TRUE(
+      has(check.out, "warning: " + dir +
+                         "/menu.toml:18: screen \"menu\": zone 2 \"Módulo 6153\" and zone 3 "
+                         "\"Módulo 6154\" overlap at (91,200)-(91,303); zone 2 wins there\n"))
+      << check.out;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A menu of two screens, the line numbers on the left.
+const std::string kTwoScreens =
+    /*  1 */
+    "[[screen]]\n"
+    /*  2 */
+    "id = \"start\"\n"
+    /*  3 */
+    "picture = \"start.pcx\"\n"
+    /*  4 */
+    "title = \"Inicio\"\n"
+    /*  5 */
+    "zones = [\n"
+    /*  6 */
+    "  { rect = [40, 100, 200, 60], action = \"open:page\", label = \"Página\" },\n"
+    /*  7 */
+    "  { rect = [500, 400, 100, 50], action = \"exit\", label = \"Salir\" },\n"
+    /*  8 */
+    "]\n"
+    /*  9 */
+    "\n"
+    /* 10 */
+    "[[screen]]\n"
+    /* 11 */
+    "id = \"page\"\n"
+    /* 12 */
+    "picture = \"page.pcx\"\n"
+    /* 13 */ "zones = [{ rect = [500, 400, 100, 50], action = \"back\", label = \"Volver\" }]\n";
+
+// Two screens after kTwoScreens that its zones never open, on a picture of its own.
+const std::string kNeverShown =
+    /* 14 */
+    "\n"
+    /* 15 */
+    "[[screen]]\n"
+    /* 16 */
+    "id = \"lost\"\n"
+    /* 17 */
+    "picture = \"page.pcx\"\n"
+    /* 18 */
+    "zones = [\n"
+    /* 19 */
+    "  { rect = [500, 400, 100, 50], action = \"back\", label = \"Volver\" },\n"
+    /* 20 */
+    "  { rect = [40, 100, 200, 60], action = \"open:lost-too\", label = \"Más\" },\n"
+    /* 21 */
+    "]\n"
+    /* 22 */
+    "\n"
+    /* 23 */
+    "[[screen]]\n"
+    /* 24 */
+    "id = \"lost-too\"\n"
+    /* 25 */
+    "picture = \"page.pcx\"\n"
+    /* 26 */ "zones = [{ rect = [500, 400, 100, 50], action = \"back\", label = \"Volver\" }]\n";
+
+// kTwoScreens the other way round: the first screen's picture is page.pcx.
+const std::string kPageFirst =
+    "[[screen]]\n"
+    "id = \"page\"\n"
+    "picture = \"page.pcx\"\n"
+    "zones = [\n"
+    "  { rect = [40, 100, 200, 60], action = \"open:start\", label = \"Inicio\" },\n"
+    "  { rect = [500, 400, 100, 50], action = \"exit\", label = \"Salir\" },\n"
+    "]\n"
+    "\n"
+    "[[screen]]\n"
+    "id = \"start\"\n"
+    "picture = \"start.pcx\"\n"
+    "zones = [{ rect = [500, 400, 100, 50], action = \"back\", label = \"Volver\" }]\n";
+
+// Each case: a menu file written into a folder with the templates of kTwoScreens (start.pcx
+// with the cursor image, page.pcx), checked as named.
+TEST_F(KivpcxTest, CheckTellsWhatIsWrongWithAMenuFile) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = file("set");
+  fs::create_directories(set);
+  write_text(file("two.toml"), kTwoScreens);
+  const Result made = kivpcx("template --menu " + file("two.toml") + " " + set);
+  ASSERT_EQ(made.status, 0) << made.out;
+  expect_only_in(set, {"start.pcx", "page.pcx"});
+  const std::string elsewhere = file("elsewhere");
+  fs::create_directories(elsewhere);
+
+  struct Case {
+    const char* name;
+    std::string menu;
+    std::string args;  // after "check", with @ for the case's folder
+    void (*damage)(const std::string& dir);
+    int status;
+    std::vector<std::string> says;  // each a whole line, with @ for the case's folder
+    size_t problems;
+  };
+  const auto keep = [](const std::string&) {};
+  const auto no_pictures = [](const std::string& d) {
+    fs::remove(d + "/start.pcx");
+    fs::remove(d + "/page.pcx");
+  };
+  const Case cases[] = {
+      {"good",
+       kTwoScreens,
+       "@/menu.toml",
+       keep,
+       0,
+       {"@/menu.toml: the 2 pictures make a working menu"},
+       0},
+      {"folder_with_its_menu",
+       kTwoScreens,
+       "@",
+       keep,
+       0,
+       {"@: the 2 pictures make a working menu"},
+       0},
+      {"never_shown",
+       kTwoScreens + kNeverShown,
+       "@/menu.toml",
+       keep,
+       1,
+       {"@/menu.toml:15: screen \"lost\" is never shown: no zone opens it",
+        "@/menu.toml:23: screen \"lost-too\" is never shown: only screens that are never shown "
+        "open it"},
+       2},
+      {"overlapping_zones",
+       replaced(kTwoScreens, "[500, 400, 100, 50], action = \"exit\"",
+                "[200, 140, 100, 50], action = \"exit\""),
+       "@/menu.toml",
+       keep,
+       0,
+       {"warning: @/menu.toml:7: screen \"start\": zone 1 \"Página\" and zone 2 \"Salir\" "
+        "overlap at (200,140)-(239,159); zone 1 wins there",
+        "@/menu.toml: the 2 pictures make a working menu"},
+       0},
+      {"missing_picture",
+       kTwoScreens,
+       "@/menu.toml",
+       [](const std::string& d) { fs::remove(d + "/page.pcx"); },
+       1,
+       {"page.pcx: missing"},
+       1},
+      // The cursor image is looked for in the first screen's picture, whatever its name.
+      {"cursor_in_the_first_picture",
+       kPageFirst,
+       "@/menu.toml",
+       keep,
+       1,
+       {"page.pcx: no cursor image: columns 19-33, rows 10-28 are all colour 0"},
+       1},
+      {"pictures_elsewhere",
+       kTwoScreens,
+       "--pictures " + set + " @/menu.toml",
+       no_pictures,
+       0,
+       {"@/menu.toml: the 2 pictures make a working menu"},
+       0},
+      {"pictures_not_beside_it",
+       kTwoScreens,
+       "--pictures " + elsewhere + " @/menu.toml",
+       keep,
+       1,
+       {"start.pcx: missing", "page.pcx: missing"},
+       2},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = file(c.name);
+    fs::copy(set, dir);
+    write_text(dir + "/menu.toml", c.menu);
+    c.damage(dir);
+    const auto in_dir = [&dir](std::string text) {
+      for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, dir);
+        at += dir.size();
+      }
+      return text;
+    };
+    const Result r = kivpcx("check " + in_dir(c.args));
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out;
+    for (const std::string& line : c.says) {
+      EXPECT_TRUE(has_line(r.out, in_dir(line))) << c.name << ": " << r.out;
+    }
+    EXPECT_EQ(problems_in(r.out), c.problems) << c.name << ": " << r.out;
+  }
+  // A menu file with errors: they are told with their lines, and its pictures, gone, are not
+  // looked for.
+  const std::string bad = file("bad") + "/menu.toml";
+  fs::create_directories(file("bad"));
+  write_text(bad, replaced(kTwoScreens, "open:page", "open:nowhere"));
+  const Result errors = kivpcx("check " + bad);
+  EXPECT_EQ(errors.status, 1) << errors.out;
+  EXPECT_EQ(errors.out.rfind(bad + ":6: ", 0), 0u) << errors.out;
+  for (const std::string& line : lines_of(errors.out)) {
+    EXPECT_EQ(line.rfind(bad + ":", 0), 0u) << errors.out;
+  }
+  // A folder without a menu file of its own stands for the bundled menu on its pictures.
+  const Result bundled = kivpcx("check " + set);
+  EXPECT_EQ(bundled.status, 1);
+  EXPECT_TRUE(has(bundled.out, "mu.pcx: missing\n")) << bundled.out;
+  EXPECT_EQ(kivpcx("check --pictures " + elsewhere + " " + set).status, 2);
+}
+
+TEST_F(KivpcxTest, TemplatesDrawEveryPictureOfAMenuFileOnce) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  struct Case {
+    const char* name;
+    std::string menu;
+    int status;
+    std::vector<const char*> pictures;  // what the folder holds after
+    int check_status;                   // of check on the templates
+  };
+  const Case cases[] = {
+      // Three screens share page.pcx: one template, written once. Two of them are never shown,
+      // which check tells, and no picture is at fault.
+      {"shared", kTwoScreens + kNeverShown, 0, {"start.pcx", "page.pcx"}, 1},
+      // The cursor image goes into the first screen's picture, whatever its name.
+      {"page_first", kPageFirst, 0, {"start.pcx", "page.pcx"}, 0},
+      {"bad_file", replaced(kTwoScreens, "open:page", "open:nowhere"), 1, {}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string menu = file(std::string(c.name) + ".toml");
+    write_text(menu, c.menu);
+    const std::string dir = file(c.name);
+    fs::create_directories(dir);
+    const Result r = kivpcx("template --menu " + menu + " " + dir);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out;
+    size_t wrote = 0;
+    for (size_t at = r.out.find("kivpcx: wrote "); at != std::string::npos;
+         at = r.out.find("kivpcx: wrote ", at + 1)) {
+      ++wrote;
+    }
+    EXPECT_EQ(wrote, c.pictures.size()) << c.name << ": " << r.out;
+    size_t held = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      ++held;
+      EXPECT_NE(std::find(c.pictures.begin(), c.pictures.end(), entry.path().filename()),
+                c.pictures.end())
+          << c.name << ": " << entry.path();
+    }
+    EXPECT_EQ(held, c.pictures.size()) << c.name;
+    const Result check = kivpcx("check --pictures " + dir + " " + menu);
+    EXPECT_EQ(check.status, c.check_status) << c.name << ": " << check.out;
+    if (c.status != 0) {
+      EXPECT_TRUE(has(r.out, "kivpcx: " + menu + ":6: ")) << r.out;
+      continue;
+    }
+    EXPECT_FALSE(has(check.out, ".pcx: ")) << c.name << ": " << check.out;
+    EXPECT_EQ(kivpcx("template --menu " + menu + " " + dir).status, 1) << c.name;
+    EXPECT_EQ(kivpcx("template --force --menu " + menu + " " + dir).status, 0) << c.name;
   }
 }
 

@@ -1,13 +1,17 @@
-// kivpictures --icon as the build runs it for the desktop: the menu's icon as a PNG at each
-// size, drawn to that size, and refused sizes and places that leave nothing behind.
+// kivpictures as the build runs it: the bundled menu's pictures, drawn as they are committed;
+// the pictures of any menu file, drawn after the menu's shape, which kivpcx check accepts; and
+// with --icon the menu's icon as a PNG at each size, drawn to that size, and refused sizes and
+// places that leave nothing behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #ifdef KIVPICTURES_BINARY
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -17,6 +21,9 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
+#include "tools/bundled_menu.h"
+#include "tools/menu_set.h"
+#include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 #include "tools/png_image.h"
 #include "tools/run_tool.h"
@@ -26,6 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 
 using tools_test::Result;
+
+bool has_prefix(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 Result kivpictures(const std::string& args) {
   return tools_test::run_tool(KIVPICTURES_BINARY, args);
@@ -49,7 +60,7 @@ std::map<Rgb, int> colour_counts(const tools::PngImage& image) {
   return counts;
 }
 
-class KivpicturesIconTest : public ::testing::Test {
+class KivpicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
@@ -63,6 +74,8 @@ class KivpicturesIconTest : public ::testing::Test {
 
   fs::path dir_;
 };
+
+class KivpicturesIconTest : public KivpicturesTest {};
 
 // The share of the icon of `size` each colour of `colours` takes.
 std::vector<double> shares_at(int size, const std::string& path,
@@ -153,6 +166,219 @@ TEST_F(KivpicturesIconTest, RefusesWhatIsNoIconAndWritesNothing) {
   const Result help = kivpictures("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--icon FILE.png [SIZE]"), std::string::npos) << help.out;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+const std::string kBundled = std::string(KIVLIB_SOURCE_DIR) + "/pictures";
+
+// The names of the files in `dir`, sorted.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The palette of the picture at `path`.
+std::array<kivlib::RGBrec, 256> palette_of(const std::string& path) {
+  tools::OwnedScreen picture;
+  std::string error;
+  EXPECT_TRUE(tools::load_pcx(path, picture, error)) << path << ": " << error;
+  std::array<kivlib::RGBrec, 256> palette{};
+  std::copy(std::begin(kivlib::RGB256), std::end(kivlib::RGB256), palette.begin());
+  return palette;
+}
+
+bool same_palette(const std::array<kivlib::RGBrec, 256>& a,
+                  const std::array<kivlib::RGBrec, 256>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+    return x.red == y.red && x.green == y.green && x.blue == y.blue;
+  });
+}
+
+// The pictures committed in pictures/ are the ones kivpictures draws for the bundled menu, byte
+// for byte: by default, named, and for the same menu with its pictures renamed and its screens
+// after the first in the other order, whose art follows from where each screen is reached.
+TEST_F(KivpicturesTest, DrawsTheBundledPicturesAsCommitted) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  std::vector<std::string> committed;
+  for (const std::string& name : names_in(kBundled)) {
+    if (fs::path(name).extension() == ".pcx") committed.push_back(name);
+  }
+  ASSERT_FALSE(committed.empty());
+
+  std::string menu = contents(kBundled + "/menu.toml");
+  for (size_t at = menu.find("picture = \""); at != std::string::npos;
+       at = menu.find("picture = \"", at + 1)) {
+    menu.insert(at + 11, "renamed-");
+  }
+  std::vector<std::string> blocks;  // each screen's table, from its line "[[screen]]" on
+  for (size_t at = menu.find("\n[[screen]]"); at != std::string::npos;) {
+    const size_t next = menu.find("\n[[screen]]", at + 1);
+    blocks.push_back(menu.substr(at, next == std::string::npos ? next : next - at));
+    at = next;
+  }
+  ASSERT_GT(blocks.size(), 2u);
+  std::reverse(blocks.begin() + 1, blocks.end());
+  std::string reordered;
+  for (const std::string& block : blocks) reordered += block;
+  write_text(file("reordered.toml"), reordered);
+
+  const struct {
+    const char* name;
+    std::string args;
+    const char* prefix;  // of each picture's name
+  } runs[] = {
+      {"default", "", ""},
+      {"named", "--menu " + kBundled + "/menu.toml ", ""},
+      {"reordered", "--menu " + file("reordered.toml") + " ", "renamed-"},
+  };
+  for (const auto& run : runs) {
+    const std::string out = file(run.name);
+    fs::create_directories(out);
+    const Result made = kivpictures(run.args + out);
+    ASSERT_EQ(made.status, 0) << run.name << ": " << made.out;
+    std::vector<std::string> expected;
+    for (const std::string& name : committed) expected.push_back(run.prefix + name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(out), expected) << run.name;
+    for (const std::string& name : committed) {
+      EXPECT_TRUE(contents(out + "/" + run.prefix + name) == contents(kBundled + "/" + name))
+          << run.name << ": " << name << " differs from the committed one";
+    }
+  }
+}
+
+// A menu of four levels: the first screen, two modules, a text page of the second and a page
+// below that, which shares the text page's picture.
+const std::string kDeepMenu = R"([[screen]]
+id = "inicio"
+picture = "inicio.pcx"
+zones = [
+  { rect = [40, 100, 200, 60], action = "open:uno", label = "Uno" },
+  { rect = [300, 100, 200, 60], action = "open:dos", label = "Dos" },
+  { rect = [500, 400, 100, 50], action = "exit", label = "Salir" },
+]
+
+[[screen]]
+id = "mas"
+title = "Más"
+picture = "dos-texto.pcx"
+zones = [{ rect = [500, 400, 100, 50], action = "back", label = "Volver" }]
+
+[[screen]]
+id = "uno"
+picture = "uno.pcx"
+zones = [{ rect = [500, 400, 100, 50], action = "back", label = "Volver" }]
+
+[[screen]]
+id = "dos"
+picture = "dos.pcx"
+zones = [
+  { rect = [500, 400, 100, 50], action = "back", label = "Volver" },
+  { rect = [60, 380, 150, 60], action = "open:dos-texto", label = "Texto" },
+]
+
+[[screen]]
+id = "dos-texto"
+picture = "dos-texto.pcx"
+zones = [
+  { rect = [500, 400, 100, 50], action = "back", label = "Volver" },
+  { rect = [60, 380, 150, 60], action = "open:mas", label = "Más" },
+]
+)";
+
+// The pictures of a menu of one's own: one for each picture named, all of them accepted by
+// kivpcx check, each in the colours of its place in the menu (those of the bundled pictures at
+// the same place).
+TEST_F(KivpicturesTest, DrawsAMenuFileAfterItsShapeAndCheckAcceptsIt) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  write_text(file("deep.toml"), kDeepMenu);
+  const std::string out = file("deep");
+  fs::create_directories(out);
+  const Result made = kivpictures("--menu " + file("deep.toml") + " " + out);
+  ASSERT_EQ(made.status, 0) << made.out;
+  EXPECT_EQ(names_in(out),
+            (std::vector<std::string>{"dos-texto.pcx", "dos.pcx", "inicio.pcx", "uno.pcx"}));
+  const app::MenuRead read = app::ReadMenuFile(file("deep.toml"));
+  ASSERT_TRUE(read.menu) << read.errors.front();
+  const tools::MenuCheck found = tools::check_menu(*read.menu, out);
+  EXPECT_TRUE(found.problems.empty()) << found.problems.front();
+  EXPECT_TRUE(found.warnings.empty()) << found.warnings.front();
+  const struct {
+    const char* drawn;
+    const char* like;  // the bundled picture at the same place
+  } places[] = {
+      {"inicio.pcx", "mu.pcx"},
+      {"uno.pcx", "_ltext.pcx"},        // the first module
+      {"dos.pcx", "_3.pcx"},            // the second
+      {"dos-texto.pcx", "t_6153.pcx"},  // the second's text page
+  };
+  for (const auto& p : places) {
+    EXPECT_TRUE(same_palette(palette_of(out + "/" + p.drawn), palette_of(kBundled + "/" + p.like)))
+        << p.drawn << " is not in the colours of " << p.like;
+  }
+}
+
+// A button shows its label, but the id of the screen it opens where the label only repeats
+// that screen's title; a menu file with errors draws nothing and says where they are.
+TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const auto menu = [](const std::string& label) {
+    return "[[screen]]\n"
+           "id = \"inicio\"\n"
+           "picture = \"inicio.pcx\"\n"
+           "zones = [\n"
+           "  { rect = [40, 100, 200, 60], action = \"open:pagina\", label = \"" +
+           label +
+           "\" },\n"
+           "  { rect = [500, 400, 100, 50], action = \"exit\", label = \"Salir\" },\n"
+           "]\n"
+           "[[screen]]\n"
+           "id = \"pagina\"\n"
+           "title = \"Página\"\n"
+           "picture = \"pagina.pcx\"\n"
+           "zones = [{ rect = [500, 400, 100, 50], action = \"back\", label = \"Volver\" }]\n";
+  };
+  std::map<std::string, std::string> first_picture;
+  for (const char* label : {"Página", "pagina", "Otra"}) {
+    const std::string dir = file(label);
+    fs::create_directories(dir);
+    write_text(dir + ".toml", menu(label));
+    const Result made = kivpictures("--menu " + dir + ".toml " + dir);
+    ASSERT_EQ(made.status, 0) << label << ": " << made.out;
+    first_picture[label] = contents(dir + "/inicio.pcx");
+  }
+  EXPECT_TRUE(first_picture["Página"] == first_picture["pagina"]);
+  EXPECT_FALSE(first_picture["Otra"] == first_picture["pagina"]);
+
+  std::string wrong = menu("Otra");
+  wrong.replace(wrong.find("open:pagina"), 11, "open:nowhere");
+  write_text(file("bad.toml"), wrong);
+  const std::string out = file("bad");
+  fs::create_directories(out);
+  const Result bad = kivpictures("--menu " + file("bad.toml") + " " + out);
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  EXPECT_TRUE(has_prefix(bad.out, "kivpictures: " + file("bad.toml") + ":5: ")) << bad.out;
+  EXPECT_TRUE(fs::is_empty(out));
+  const Result missing = kivpictures("--menu " + file("none.toml") + " " + out);
+  EXPECT_EQ(missing.status, 1) << missing.out;
+  EXPECT_TRUE(has_prefix(missing.out, "kivpictures: " + file("none.toml") + ": ")) << missing.out;
+  EXPECT_EQ(kivpictures(out + " --menu").status, 2);
+  const Result help = kivpictures("--help");
+  EXPECT_NE(help.out.find("[--menu MENU.toml] DIR"), std::string::npos) << help.out;
 }
 
 }  // namespace

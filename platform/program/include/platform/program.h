@@ -71,6 +71,9 @@ enum ProgramStatus : int {
   kProgramSignalBase = 128,    // + the signal (SIGTERM, SIGINT) that ended the run
 };
 
+// The program's own options as given: name -> value ("" for a flag). Absent when not given.
+using ProgramArguments = std::map<std::string, std::string>;
+
 // An option of the program's own, shown in --help after the machine's.
 struct ProgramOption {
   std::string name;   // "--pictures"
@@ -85,10 +88,11 @@ struct Program {
   // Printed on stdout when no window can be opened (kivmenu: "No se ha podido inicializar");
   // empty: nothing on stdout, the reason on stderr only.
   std::string no_display_message;
+  // Run with the program's own options after they are read and before any machine is set up
+  // (no window opened yet): a non-zero result ends the run with that status, as a bad file the
+  // program needs is told before anything shows. None: nothing to check.
+  std::function<int(const ProgramArguments&)> check = nullptr;
 };
-
-// The program's own options as given: name -> value ("" for a flag). Absent when not given.
-using ProgramArguments = std::map<std::string, std::string>;
 
 // Parses argv for the machine's options and the program's own, sets up the machine (the SDL2
 // window, or headless playing an input script), catches SIGTERM/SIGINT, runs `body` and returns
