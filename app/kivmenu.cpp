@@ -80,7 +80,9 @@ platform::Program menu_program(const BundledPictures& bundled) {
       "The picture menu on an emulated 640x480x256 VESA PC. Click a module, its text page,\n"
       "\"back\" zones, and the exit zone to leave (status 0). A picture that is missing or\n"
       "cannot be read leaves the screen as it was; kivmenu says so on stderr, once for each\n"
-      "file.",
+      "file.\n"
+      "Keys in the window: Tab, Shift+Tab and the arrows go from zone to zone (the title\n"
+      "names it), Enter or Space clicks, Escape clicks the zone that goes back.",
       {
           {"--menu", "FILE",
            "the menu to run: a TOML file of screens, their pictures and\n"
@@ -100,20 +102,19 @@ platform::Program menu_program(const BundledPictures& bundled) {
   };
 }
 
-// The window outlines the zones the menu reports for the screen it shows; headless there is
-// nothing to outline them on.
-void report_zones_to(platform::SdlBackend* window) {
+// The window takes the zones the menu reports for the screen it shows: its keys walk them and its
+// title names the one under the pointer; with --show-zones it outlines them too. Headless there
+// is no one to walk or read them.
+void report_zones_to(platform::SdlBackend* window, bool outlined) {
 #ifdef KIVMENU_HAVE_SDL
   if (window == nullptr) return;
+  window->outline_zones(outlined);
   app::SetZoneListener([window](const std::vector<app::ShownZone>& zones) {
-    std::vector<platform::SdlBackend::ZoneOutline> outlines;
-    for (const app::ShownZone& z : zones) {
-      outlines.push_back({z.rect.x, z.rect.y, z.rect.width, z.rect.height, z.number});
-    }
-    window->set_zones(std::move(outlines));
+    window->set_zones(app::HostZones(zones));
   });
 #else
   (void)window;
+  (void)outlined;
 #endif
 }
 
@@ -177,7 +178,7 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
   }
   app::UseMenu(std::move(chosen.menu));
   if (args.count("--trace") != 0) app::SetScreenLog(stderr);
-  if (args.count("--show-zones") != 0) report_zones_to(platform::program_window());
+  report_zones_to(platform::program_window(), args.count("--show-zones") != 0);
   return app::main();
 }
 

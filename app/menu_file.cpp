@@ -221,7 +221,11 @@ class MenuChecker {
   void CollectIds(const toml::array& screens);
   void CheckScreen(const toml::table& table, int index, MenuScreen& screen);
   bool CheckZone(const toml::node& node, size_t number, MenuZone& zone);
-  void ReadMapZones(const std::string& map, int line, MenuScreen& screen, bool& actions_known);
+  void ReadOptionalText(const toml::table& table, const char* key, const std::string& owner,
+                        std::string& text);
+  void ReadMapZones(const std::string& map, int line, const toml::table& table,
+                    MenuScreen& screen, bool& actions_known);
+  bool ReadMapLabels(const toml::node& node, size_t areas, std::vector<std::string>& labels);
   bool SetRect(size_t number, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                const std::string& file, int line, MenuZone& zone);
   bool SetAction(size_t number, std::string_view action, const std::string& file, int line,
@@ -299,7 +303,7 @@ void MenuChecker::Check(const toml::table& root, MenuFile& menu) {
 
 void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& screen) {
   screen.line = LineOf(table);
-  CheckKeys(table, "in a screen", {"id", "picture", "title", "zones"});
+  CheckKeys(table, "in a screen", {"id", "picture", "title", "text", "zones", "labels"});
 
   if (const toml::node* id = table.get("id"); id == nullptr) {
     Error(screen.line, "screen has no id");
@@ -328,15 +332,9 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
     screen.picture = name;
   }
 
-  if (const toml::node* title = table.get("title"); title == nullptr) {
-    // A title is optional: the screen is then known by its id.
-  } else if (!title->is_string()) {
-    Error(LineOf(*title), std::string("title must be a string, not ") + TypeName(*title));
-  } else if (const std::string text = Text(*title); text.find('\0') != std::string::npos) {
-    Error(LineOf(*title), "title " + Quote(text) + " holds a NUL character");
-  } else {
-    screen.title = text;
-  }
+  // Optional: without a title the screen is known by its id; the text is only drawn.
+  ReadOptionalText(table, "title", "", screen.title);
+  ReadOptionalText(table, "text", "", screen.text);
 
   const toml::node* zones = table.get("zones");
   if (zones == nullptr) {
@@ -344,6 +342,9 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
     return;
   }
   const int zones_line = LineOf(*zones);
+  if (const toml::node* labels = table.get("labels"); labels != nullptr && !zones->is_string()) {
+    Error(LineOf(*labels), "labels are for zones from an image map: give each zone its label");
+  }
   // Whether every zone's action could be read: if one could not, the check for a way out would
   // only repeat that fault.
   bool actions_known = true;
@@ -357,7 +358,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
       if (!CheckZone((*list)[i], i + 1, screen.zones[i])) actions_known = false;
     }
   } else if (zones->is_string()) {
-    ReadMapZones(Text(*zones), zones_line, screen, actions_known);
+    ReadMapZones(Text(*zones), zones_line, table, screen, actions_known);
     if (screen.zones.empty()) return;
   } else {
     Error(zones_line, std::string("zones must be a list of zones or an image map's file name, "
@@ -382,7 +383,8 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
     Error(zone.line, name + " must be a table, not " + TypeName(node));
     return false;
   }
-  CheckKeys(*table, "in a zone", {"rect", "action", "label"});
+  CheckKeys(*table, "in a zone", {"rect", "action", "label", "caption"});
+  ReadOptionalText(*table, "caption", name + "'s ", zone.caption);
 
   static constexpr const char* kRectShape = "4 integers (left, top, width, height)";
   if (const toml::node* rect = table->get("rect"); rect == nullptr) {
@@ -432,8 +434,41 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
   return action_known;
 }
 
-void MenuChecker::ReadMapZones(const std::string& map, int line, MenuScreen& screen,
-                               bool& actions_known) {
+// An optional string `key` of `table`; `owner` names whose it is in messages ("zone 2's ").
+void MenuChecker::ReadOptionalText(const toml::table& table, const char* key,
+                                   const std::string& owner, std::string& text) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return;
+  if (!node->is_string()) {
+    Error(LineOf(*node), owner + key + " must be a string, not " + TypeName(*node));
+  } else if (const std::string value = Text(*node); value.find('\0') != std::string::npos) {
+    Error(LineOf(*node), owner + key + " " + Quote(value) + " holds a NUL character");
+  } else {
+    text = value;
+  }
+}
+
+// The labels a screen gives its map's areas, one each in order; false when they cannot be
+// used.
+bool MenuChecker::ReadMapLabels(const toml::node& node, size_t areas,
+                                std::vector<std::string>& labels) {
+  const toml::array* list = node.as_array();
+  if (list == nullptr || !list->is_homogeneous(toml::node_type::string)) {
+    Error(LineOf(node), "labels must be a list of strings, one for each area of the map");
+    return false;
+  }
+  if (list->size() != areas) {
+    Error(LineOf(node), "labels has " + Number(list->size()) + " labels for an image map of " +
+                            Number(areas) + " areas");
+    return false;
+  }
+  for (const toml::node& label : *list) labels.push_back(Text(label));
+  return true;
+}
+
+// GIMP's CERN maps keep no ALT text: the screen's `labels` give them, or replace a map's own.
+void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::table& table,
+                               MenuScreen& screen, bool& actions_known) {
   if (map.empty() || map.find('\0') != std::string::npos) {
     Error(line, "zones " + Quote(map) + " is no image map's file name");
     return;
@@ -451,6 +486,9 @@ void MenuChecker::ReadMapZones(const std::string& map, int line, MenuScreen& scr
     Error(line, "screen has no zones: the image map " + Quote(map_path) + " has no areas");
     return;
   }
+  std::vector<std::string> labels;
+  const toml::node* given = table.get("labels");
+  if (given != nullptr && !ReadMapLabels(*given, read.areas.size(), labels)) return;
   screen.zones.resize(read.areas.size());
   for (size_t i = 0; i < read.areas.size(); ++i) {
     const MapArea& area = read.areas[i];
@@ -459,7 +497,11 @@ void MenuChecker::ReadMapZones(const std::string& map, int line, MenuScreen& scr
     zone.line = area.line;
     SetRect(i + 1, area.left, area.top, area.right, area.bottom, map_path, area.line, zone);
     if (!SetAction(i + 1, area.link, map_path, area.line, zone)) actions_known = false;
-    SetLabel(i + 1, area.label, map_path, area.line, zone);
+    if (labels.empty()) {
+      SetLabel(i + 1, area.label, map_path, area.line, zone);
+    } else {
+      SetLabel(i + 1, labels[i], path_, LineOf(*given), zone);
+    }
   }
 }
 

@@ -7,13 +7,16 @@
 //   id = "menu"                # letters, digits, '-', '_' and '.'
 //   picture = "mu.pcx"         # looked up in the pictures folder
 //   title = "Menú principal"   # optional: what the screen is called
+//   text = "Haga clic..."      # optional: the words the picture tool writes on it
 //   zones = [                  # zone n is the n-th; where zones overlap, the lower number wins
 //     { rect = [14, 148, 541, 52], action = "open:6152", label = "Módulo 6152" },
 //     { rect = [531, 396, 75, 53], action = "exit", label = "Salir" },
-//   ]
+//   ]                          # a zone's caption, optional, is what the picture tool writes
+//                              # on its button (default: its label)
 //
 // or `zones = "mu.map"`: an image map (NCSA, CERN or HTML, as GIMP's Image Map filter saves
-// them) beside the menu file, each area's link being its action and its text its label.
+// them) beside the menu file, each area's link being its action and its text its label;
+// `labels = [...]` gives one label for each area instead (GIMP's CERN maps keep none).
 //
 // A rect is left, top, width, height, both ends included. An action is "open:ID" (the screen
 // ID runs nested in this one; its back zone returns here, and this screen's picture is shown
@@ -37,6 +40,7 @@ struct MenuZone {
   ZoneAction action;
   int opens = -1;      // kOpen: the screen it opens, an index in MenuFile::screens
   std::string label;   // what the window's title and a screen reader say over it
+  std::string caption;  // what the picture tool writes on its button; empty: the label
   std::string source;  // the file it is described in (the menu file or its map)
   int line = 0;        // and the line there, for messages
 };
@@ -45,6 +49,7 @@ struct MenuScreen {
   std::string id;
   std::string picture;  // passed to LoadPcx as written
   std::string title;    // empty when the file gives none
+  std::string text;     // what the picture tool writes on it, lines split by '\n'; optional
   std::vector<MenuZone> zones;  // zone n is zones[n - 1]
   int line = 0;                 // of its [[screen]] in the menu file
 };

@@ -93,6 +93,14 @@ void LogZone(const MenuScreen& s, int16_t zone) {
   std::fprintf(g_log, "click %s zone %d\n", s.id.c_str(), zone);
 }
 
+std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones) {
+  std::vector<platform::HostZone> host;
+  for (const ShownZone& z : zones) {
+    host.push_back({z.rect.x, z.rect.y, z.rect.width, z.rect.height, z.number, z.label, z.back});
+  }
+  return host;
+}
+
 void SetZoneListener(ZoneListener listener) { g_zones.listener = std::move(listener); }
 
 void LogZoneSet(int16_t n) {

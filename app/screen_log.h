@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/menu_file.h"
+#include "platform/zone_route.h"
 
 namespace app {
 
@@ -32,6 +33,9 @@ void LogPicture(int screen, const MenuScreen& s);
 void LogPictureFailed(const char* name);
 // A click on zone `zone` of `s` is acted on.
 void LogZone(const MenuScreen& s, int16_t zone);
+
+// The zones as a host's window or page takes them, for its keys, title and screen reader.
+std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones);
 
 // Called with the zones of the picture shown whenever they change; none to stop.
 void SetZoneListener(ZoneListener listener);

@@ -35,10 +35,6 @@ bool save(const std::string& dir, const std::string& name, Screen& scr) {
   return true;
 }
 
-void draw_text_lines(const char* const* lines, int count, int x, int y, int size, Font& font) {
-  for (int i = 0; i < count; ++i) font.draw(utf8(lines[i]), size, x, y + i * (size + 8), kWhite);
-}
-
 // A framed panel with discs and an ellipse in the picture's own colours.
 void draw_illustration(int seed) {
   kivlib::Box(60, 80, 579, 330, kShadow);
@@ -118,42 +114,44 @@ std::vector<Art> art_of(const app::MenuFile& menu) {
   return art;
 }
 
-// What a screen shows between its title and its buttons.
-void draw_body(const Art& art, Font& font) {
-  switch (art.kind) {
-    case Kind::kMenu: {
-      const char* hint[] = {"Haga clic en un módulo para abrirlo,", "o en Salir para terminar."};
-      draw_text_lines(hint, 2, 40, 90, 20, font);
-      break;
-    }
-    case Kind::kModule:
-      draw_illustration(art.seed);
-      break;
-    case Kind::kTextPage: {
-      const char* text[] = {
-          "Esta página acompaña al módulo y explica",
-          "su contenido. Cada pantalla es una imagen",
-          "PCX de 640 x 480 con 256 colores, y las zonas",
-          "activas están sobre los botones dibujados.",
-          "",
-          "Pulse Volver para regresar al módulo.",
-      };
-      kivlib::Box(40, 70, 599, 320, kShadow);
-      draw_text_lines(text, 6, 60, 110, 18, font);
-      break;
-    }
+// The screen's text, a line each.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void draw_text_lines(const std::vector<std::string>& lines, int x, int y, int size, Font& font) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    font.draw(utf8(lines[i].c_str()), size, x, y + static_cast<int>(i) * (size + 8), kWhite);
   }
 }
 
-// The words on a zone's button: its label, but where the label only repeats the title of the
-// screen the zone opens, which that screen shows large, the screen's id.
-std::string button_text(const app::MenuFile& menu, const app::MenuZone& zone) {
-  if (zone.action != app::ZoneAction::kOpen || zone.opens < 0 ||
-      static_cast<size_t>(zone.opens) >= menu.screens.size()) {
-    return zone.label;
+// What a screen shows between its title and its buttons: the menu its text, a module its
+// illustration, a page its text on a dark panel.
+void draw_body(const Art& art, const app::MenuScreen& screen, Font& font) {
+  switch (art.kind) {
+    case Kind::kMenu:
+      draw_text_lines(text_lines(screen.text), 40, 90, 20, font);
+      break;
+    case Kind::kModule:
+      draw_illustration(art.seed);
+      break;
+    case Kind::kTextPage:
+      kivlib::Box(40, 70, 599, 320, kShadow);
+      draw_text_lines(text_lines(screen.text), 60, 110, 18, font);
+      break;
   }
-  const app::MenuScreen& opened = menu.screens[static_cast<size_t>(zone.opens)];
-  return zone.label == shown_title(opened) ? opened.id : zone.label;
+}
+
+// The words on a zone's button: its caption, or its label when it has none.
+const std::string& button_text(const app::MenuZone& zone) {
+  return zone.caption.empty() ? zone.label : zone.caption;
 }
 
 bool make_picture(const std::string& dir, const app::MenuFile& menu, size_t index, const Art& art,
@@ -161,10 +159,10 @@ bool make_picture(const std::string& dir, const app::MenuFile& menu, size_t inde
   const app::MenuScreen& screen = menu.screens[index];
   set_palette(art.hue);
   draw_background(shown_title(screen).c_str(), font);
-  draw_body(art, font);
+  draw_body(art, screen, font);
   // Highest first, so that where zones overlap the one that wins is drawn on top.
   for (auto zone = screen.zones.rbegin(); zone != screen.zones.rend(); ++zone) {
-    draw_button(zone->rect, button_text(menu, *zone).c_str(),
+    draw_button(zone->rect, button_text(*zone).c_str(),
                 zone->action == app::ZoneAction::kExit ? kExitFace : kFace, font);
   }
   if (index == 0) draw_cursor_image();

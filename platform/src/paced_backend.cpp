@@ -1,9 +1,19 @@
 #include "platform/paced_backend.h"
 
+#include <string_view>
+#include <utility>
+
 #include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace platform {
+
+namespace {
+
+// The picture pixel the program puts its cursor on.
+int pointer_pixel(int16_t units) { return units / kUnitsPerPixel; }
+
+}  // namespace
 
 void PacedBackend::tick(Machine& machine) {
   if (pacer_.check_due(machine)) {
@@ -14,6 +24,7 @@ void PacedBackend::tick(Machine& machine) {
     if (pacer_.frame_due(machine) && !machine.answering_mouse()) {
       take_input(machine);
       show(machine);
+      follow_pointer(machine);
     }
     pacer_.plan_next_check(machine);
   }
@@ -28,6 +39,7 @@ void PacedBackend::tick(Machine& machine) {
 void PacedBackend::idle(Machine& machine) {
   start(machine);
   if (pacer_.frame_due(machine)) show(machine);
+  follow_pointer(machine);
   const bool still = shown_since_wait_ && shown_unchanged_ && machine.activity() == idle_activity_;
   wait_for_input(machine, still ? kUntilInput : pacer_.wait_ms(pacer_.next_frame_ns()));
   end_if_stopped(machine);
@@ -35,6 +47,26 @@ void PacedBackend::idle(Machine& machine) {
   idle_activity_ = machine.activity();
   shown_since_wait_ = false;
   pacer_.plan_next_check(machine);
+}
+
+void PacedBackend::set_zones(std::vector<HostZone> zones) {
+  route_.set_zones(std::move(zones));
+  zones_changed();
+}
+
+ZoneStep PacedBackend::zone_step(Machine& machine, ZoneKey key, bool repeat) {
+  route_.set_picture_size(watch_.shown_width(), watch_.shown_height());
+  const MouseDriver& mouse = machine.mouse();
+  return route_.step(key, repeat, pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
+}
+
+void PacedBackend::follow_pointer(Machine& machine) {
+  const MouseDriver& mouse = machine.mouse();
+  const HostZone* under = route_.zone_at(pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
+  const std::string_view label = under != nullptr ? std::string_view(under->label) : "";
+  if (label == label_) return;
+  label_ = label;
+  show_label(label_);
 }
 
 void PacedBackend::present_now(Machine& machine) {

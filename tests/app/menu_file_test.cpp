@@ -317,8 +317,8 @@ speed = 2
 )",
      nullptr,
      {"menu.toml:6: unknown key \"settings\" at the top of the menu file (allowed: screen)",
-      "menu.toml:4: unknown key \"titel\" in a screen (allowed: id, picture, title, zones)",
-      "menu.toml:5: unknown key \"lable\" in a zone (allowed: rect, action, label)",
+      "menu.toml:4: unknown key \"titel\" in a screen (allowed: id, picture, title, text, zones, labels)",
+      "menu.toml:5: unknown key \"lable\" in a zone (allowed: rect, action, label, caption)",
       "menu.toml:5: zone 1 has no label: a screen reader would say nothing over it"}},
     {"UnknownActionsAndScreens",
      R"([[screen]]
@@ -467,6 +467,28 @@ zones = ""
 )",
      nullptr,
      {"menu.toml:4: zones \"\" is no image map's file name"}},
+    {"LabelsAndCaptions",
+     R"([[screen]]
+id = "menu"
+picture = "mu.pcx"
+zones = [{ rect = [0, 0, 10, 10], action = "exit", label = "Salir", caption = 3 }]
+labels = ["Salir"]
+text = ["no"]
+)",
+     nullptr,
+     {"menu.toml:6: text must be a string, not an array",
+      "menu.toml:5: labels are for zones from an image map: give each zone its label",
+      "menu.toml:4: zone 1's caption must be a string, not an integer"}},
+    {"MapLabels",
+     R"([[screen]]
+id = "menu"
+picture = "mu.pcx"
+zones = "zones.map"
+labels = ["Salir", "Otra"]
+)",
+     R"(rect exit 0,0 9,9
+)",
+     {"menu.toml:5: labels has 2 labels for an image map of 1 areas"}},
     {"MapAreas",
      R"([[screen]]
 id = "menu"
@@ -749,6 +771,43 @@ TEST(MenuFile, ManyWaysThroughTheScreensAreCheckedOnce) {
                   "\", which would make 17 screens open at once (at most 16): " + chain + target),
               std::string::npos)
         << read.errors[k];
+  }
+}
+
+// The maps GIMP's Image Map filter saved for the menu picture, in each of its formats, give the
+// menu the zones, actions and labels of the bundled menu's first screen. GIMP's CERN format
+// keeps no ALT text, so the screen gives the labels.
+TEST(MenuFile, GimpsMapsOfTheMenuPictureAreTheBundledMenusZones) {
+  const std::vector<WantScreen> bundled = BundledScreens();
+  std::string labels;
+  std::string others;
+  for (const WantZone& zone : bundled[0].zones) {
+    labels += (labels.empty() ? "\"" : ", \"") + zone.label + "\"";
+    if (zone.action != ZoneAction::kOpen) continue;
+    others += "[[screen]]\nid = \"" + zone.opens + "\"\npicture = \"p.pcx\"\n"
+              "zones = [{ rect = [0, 0, 9, 9], action = \"back\", label = \"Volver\" }]\n";
+  }
+  const TempFolder folder("gimp");
+  for (const char* map : {"mu_ncsa.map", "mu_cern.map", "mu.html"}) {
+    SCOPED_TRACE(map);
+    const bool cern = std::string(map) == "mu_cern.map";
+    const std::string menu = folder.Write(
+        "menu.toml", "[[screen]]\nid = \"menu\"\npicture = \"mu.pcx\"\nzones = \"" +
+                         std::string(KIVLIB_SOURCE_DIR "/tests/fixtures/maps/") + map + "\"\n" +
+                         (cern ? "labels = [" + labels + "]\n" : "") + others);
+    const MenuRead read = app::ReadMenuFile(menu);
+    ASSERT_TRUE(read.errors.empty()) << JoinErrors(read.errors);
+    const app::MenuScreen& first = read.menu->screens[0];
+    ASSERT_EQ(first.zones.size(), bundled[0].zones.size());
+    for (size_t z = 0; z < first.zones.size(); ++z) {
+      const WantZone& want = bundled[0].zones[z];
+      EXPECT_EQ(Fields(first.zones[z].rect), Fields(want.rect)) << "zone " << z + 1;
+      EXPECT_EQ(first.zones[z].action, want.action) << "zone " << z + 1;
+      EXPECT_EQ(first.zones[z].label, want.label) << "zone " << z + 1;
+      if (want.action == ZoneAction::kOpen) {
+        EXPECT_EQ(read.menu->screens[first.zones[z].opens].id, want.opens) << "zone " << z + 1;
+      }
+    }
   }
 }
 

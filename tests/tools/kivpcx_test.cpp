@@ -727,7 +727,7 @@ TEST_F(KivpcxTest, BundledPicturesFadeInTheirBackgroundAndKeepOneCursor) {
   // The menu's neighbouring zones share a column on purpose: told, and no problem.
   EXPECT_TRUE(
       has(check.out, "warning: " + dir +
-                         "/menu.toml:18: screen \"menu\": zone 2 \"Módulo 6153\" and zone 3 "
+                         "/menu.toml:20: screen \"menu\": zone 2 \"Módulo 6153\" and zone 3 "
                          "\"Módulo 6154\" overlap at (91,200)-(91,303); zone 2 wins there\n"))
       << check.out;
 }

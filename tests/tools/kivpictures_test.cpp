@@ -332,18 +332,18 @@ TEST_F(KivpicturesTest, DrawsAMenuFileAfterItsShapeAndCheckAcceptsIt) {
   }
 }
 
-// A button shows its label, but the id of the screen it opens where the label only repeats
-// that screen's title; a menu file with errors draws nothing and says where they are.
+// A button shows its caption, or its label when it has none; a menu file with errors draws
+// nothing and says where they are.
 TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
   if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
-  const auto menu = [](const std::string& label) {
+  const auto menu = [](const std::string& label, const std::string& caption = "") {
     return "[[screen]]\n"
            "id = \"inicio\"\n"
            "picture = \"inicio.pcx\"\n"
            "zones = [\n"
            "  { rect = [40, 100, 200, 60], action = \"open:pagina\", label = \"" +
-           label +
-           "\" },\n"
+           label + "\"" + (caption.empty() ? "" : ", caption = \"" + caption + "\"") +
+           " },\n"
            "  { rect = [500, 400, 100, 50], action = \"exit\", label = \"Salir\" },\n"
            "]\n"
            "[[screen]]\n"
@@ -353,16 +353,21 @@ TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
            "zones = [{ rect = [500, 400, 100, 50], action = \"back\", label = \"Volver\" }]\n";
   };
   std::map<std::string, std::string> first_picture;
-  for (const char* label : {"Página", "pagina", "Otra"}) {
-    const std::string dir = file(label);
+  const struct {
+    const char* name;
+    const char* label;
+    const char* caption;
+  } cases[] = {{"captioned", "Página", "Dos"}, {"labelled", "Dos", ""}, {"other", "Otra", ""}};
+  for (const auto& c : cases) {
+    const std::string dir = file(c.name);
     fs::create_directories(dir);
-    write_text(dir + ".toml", menu(label));
+    write_text(dir + ".toml", menu(c.label, c.caption));
     const Result made = kivpictures("--menu " + dir + ".toml " + dir);
-    ASSERT_EQ(made.status, 0) << label << ": " << made.out;
-    first_picture[label] = contents(dir + "/inicio.pcx");
+    ASSERT_EQ(made.status, 0) << c.name << ": " << made.out;
+    first_picture[c.name] = contents(dir + "/inicio.pcx");
   }
-  EXPECT_TRUE(first_picture["Página"] == first_picture["pagina"]);
-  EXPECT_FALSE(first_picture["Otra"] == first_picture["pagina"]);
+  EXPECT_TRUE(first_picture["captioned"] == first_picture["labelled"]);
+  EXPECT_FALSE(first_picture["other"] == first_picture["labelled"]);
 
   std::string wrong = menu("Otra");
   wrong.replace(wrong.find("open:pagina"), 11, "open:nowhere");

@@ -1,8 +1,9 @@
 // The menu's web page in headless Chromium, against the native program run headless: the same
 // moves and clicks must put the same pixels on the canvas as in the headless snapshots, the
 // page must draw nothing and cost next to nothing while nothing changes, and the exit zone must
-// end the program and offer a restart. Then the page's layout on windows of several sizes, and a
-// page served without one of its files.
+// end the program and offer a restart. Then the menu run with the keyboard alone, the page's
+// screen-reader line naming the zone under the pointer; the page's layout on windows of several
+// sizes; and a page served without one of its files.
 //
 //   node --test web/test/
 //
@@ -55,6 +56,9 @@ function headlessSnapshots(dir) {
 
 const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
 const statusText = (page) => page.locator('#status').textContent();
+// What the page's live region, for screen readers, says is under the pointer.
+const zoneText = (page) => page.locator('#zone').textContent();
+const focused = (page) => page.evaluate(() => document.activeElement?.id);
 const queued = (page) => page.evaluate(() => Module.web.queue.length);
 
 // CPU seconds so far of each of the browser's processes, by process id.
@@ -175,6 +179,18 @@ describe('the menu as a web page', () => {
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
   });
 
+  it('takes a key after a move in the order they came, both in one task of the page', async () => {
+    await page.evaluate(({ x, y }) => {
+      Module.canvas.dispatchEvent(new PointerEvent('pointermove', {
+        clientX: x, clientY: y, pointerId: 1, pointerType: 'mouse', isPrimary: true,
+        bubbles: true, buttons: 0 }));
+      Module.canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', bubbles: true }));
+    }, { x: box.x + kModule.x, y: box.y + kModule.y });
+    // From menu zone 2, under the move, to zone 3.
+    await waitFor(async () => (await zoneText(page)) === 'Módulo 6154',
+                  `"Módulo 6154" in the live region; it says "${await zoneText(page)}"`);
+  });
+
   it('opens module 6153 from a tap on menu zone 2, pixel for pixel as headless', async () => {
     await tap(page, box, kModule);
     await settle(page, log, kModule.picture, 1);
@@ -252,6 +268,95 @@ describe('the menu as a web page', () => {
     assert.equal(await restart.isVisible(), false);
     assert.deepEqual(await canvasDiff(page, path.join(work, kStart.snapshot)),
                      { differing: 0, first: null });
+  });
+});
+
+describe('the menu on the keyboard alone', () => {
+  const log = [];
+  const errors = [];
+  let server;
+  let browser;
+  let page;
+
+  before(async () => {
+    const served = await servePage(pageDir);
+    server = served.server;
+    browser = await launchBrowser();
+    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+    page.on('console', (message) => {
+      if (message.type() === 'log') log.push(message.text());
+    });
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${served.url}?trace`);
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.kill();
+  });
+
+  // Presses `key` and waits for the live region to say `label`.
+  async function pressFor(key, label) {
+    await page.keyboard.press(key);
+    await waitFor(async () => (await zoneText(page)) === label,
+                  `"${label}" in the live region after ${key}; it says "${await zoneText(page)}"`);
+  }
+  // Presses `key` and waits for `picture` to be shown for the `times`th time, and to settle.
+  async function pressTo(key, picture, times) {
+    await page.keyboard.press(key);
+    await settle(page, log, picture, times);
+  }
+
+  it('names the canvas with its keys and has a live region that is not seen', async () => {
+    const name = await page.locator('#screen').getAttribute('aria-label');
+    for (const key of ['Tab', 'Intro', 'Espacio', 'Escape']) assert.ok(name.includes(key), name);
+    const region = page.locator('#zone');
+    assert.equal(await region.getAttribute('aria-live'), 'polite');
+    assert.equal(await region.getAttribute('role'), 'status');
+    const shown = await region.boundingBox();
+    assert.ok(shown === null || (shown.width <= 1 && shown.height <= 1), JSON.stringify(shown));
+  });
+
+  it('goes to module 6153 with Tab and opens it with Enter', async () => {
+    await settle(page, log, kStart.picture, 1);
+    await page.keyboard.press('Tab');  // onto the canvas
+    assert.equal(await focused(page), 'screen');
+    assert.equal(await zoneText(page), '');
+    await pressFor('Tab', 'Módulo 6152');
+    await pressFor('Tab', 'Módulo 6153');
+    assert.equal(await focused(page), 'screen');  // Tab goes round the zones, not the page
+    await pressTo('Enter', '_3.pcx', 1);
+    assert.equal(await zoneText(page), '');  // the pointer is in none of the module's zones
+  });
+
+  it('opens the text page with Tab and Space, and goes back with Escape twice', async () => {
+    await pressFor('Tab', 'Volver');
+    await pressFor('Tab', 'Texto');
+    await pressTo(' ', 't_6153.pcx', 1);
+    await pressFor('ArrowRight', 'Volver');
+    await pressTo('Escape', '_3.pcx', 2);
+    assert.equal(await zoneText(page), '');
+    await pressTo('Escape', kStart.picture, 2);
+    // The module's back zone lies in the menu's exit zone.
+    assert.equal(await zoneText(page), 'Salir');
+  });
+
+  it('goes round the menu both ways and ends with Enter on the exit zone', async () => {
+    await pressFor('Shift+Tab', 'Módulo QZV');
+    assert.equal(await focused(page), 'screen');
+    await pressFor('ArrowDown', 'Salir');
+    await pressFor('Tab', 'Módulo 6152');  // from the last zone round to the first
+    await pressFor('ArrowUp', 'Salir');  // and back
+    await page.keyboard.press('Enter');
+    await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
+    assert.equal(await page.evaluate(() => Module.exitStatus), 0);
+    assert.equal(await zoneText(page), '');
+    assert.equal(await statusText(page), kEnded);
+    assert.deepEqual(log, ['picture mu.pcx', 'click menu zone 2', 'picture _3.pcx',
+                           'click 6153 zone 2', 'picture t_6153.pcx', 'click 6153-text zone 1',
+                           'picture _3.pcx', 'click 6153 zone 1', 'picture mu.pcx',
+                           'click menu zone 10']);
+    assert.deepEqual(errors, []);
   });
 });
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #ifdef KIVLIB_HAVE_XLIB
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/headless.h"
@@ -157,6 +159,28 @@ void end_when_the_window_is_lost(SDL_Window* window, const std::string& program,
 #endif
 }
 
+// SDL passes a title through Xlib's conversion to the program's locale, and in the C locale the
+// program runs in that fails for any letter beyond ASCII: _NET_WM_NAME, the title that window
+// managers and screen readers show, would stay as it was, and WM_NAME would read as Latin-1. Both
+// are set here as the UTF-8 they are.
+void set_x11_title(SDL_Window* window, const std::string& title) {
+#ifdef KIVLIB_HAVE_XLIB
+  SDL_SysWMinfo info;
+  if (!x11_window_info(window, info)) return;
+  Display* display = info.info.x11.display;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const auto* text = reinterpret_cast<const unsigned char*>(title.data());
+  const int length = static_cast<int>(title.size());
+  for (const Atom name : {XInternAtom(display, "_NET_WM_NAME", False), XA_WM_NAME}) {
+    XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace, text, length);
+  }
+  XFlush(display);
+#else
+  (void)window;
+  (void)title;
+#endif
+}
+
 uint8_t button_bit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -167,6 +191,30 @@ uint8_t button_bit(uint8_t sdl_button) {
       return 4;
     default:
       return 0;
+  }
+}
+
+// What a key does on the zones: none for the keys that are not the zones' own, nor for keys held
+// with Ctrl, Alt or the system key, which belong to the desktop's shortcuts.
+std::optional<ZoneKey> zone_key(const SDL_Keysym& key) {
+  if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return std::nullopt;
+  switch (key.sym) {
+    case SDLK_TAB:
+      return (key.mod & KMOD_SHIFT) != 0 ? ZoneKey::kPrevious : ZoneKey::kNext;
+    case SDLK_RIGHT:
+    case SDLK_DOWN:
+      return ZoneKey::kNext;
+    case SDLK_LEFT:
+    case SDLK_UP:
+      return ZoneKey::kPrevious;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      return ZoneKey::kPress;
+    case SDLK_ESCAPE:
+      return ZoneKey::kBack;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -321,6 +369,11 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
     case SDL_QUIT:
       machine.exit(exits_.closed);
     case SDL_MOUSEMOTION:
+      if (warped_ && picture_x(event.motion.x) == warped_x_ &&
+          picture_y(event.motion.y) == warped_y_) {
+        break;  // the host pointer following a key, where the mouse driver has it already
+      }
+      warped_ = false;
       move_pointer(machine, event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -333,7 +386,11 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN:
-      if (event.key.keysym.sym == SDLK_F12 && event.key.repeat == 0) save_screenshot(machine);
+      if (event.key.keysym.sym == SDLK_F12) {
+        if (event.key.repeat == 0) save_screenshot(machine);
+      } else {
+        take_key(machine, event);
+      }
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -346,11 +403,29 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   }
 }
 
+// The move and the click go the way of the user's own, and are recorded as such.
+void SdlBackend::take_key(Machine& machine, const SDL_Event& event) {
+  const std::optional<ZoneKey> key = zone_key(event.key.keysym);
+  if (!key) return;
+  const ZoneStep step = zone_step(machine, *key, event.key.repeat != 0);
+  if (step.move) {
+    move_pointer(machine, step.x, step.y);
+    warp_host_pointer(step.x, step.y);
+  }
+  if (step.click) {
+    set_buttons(machine, static_cast<uint8_t>(buttons_ | 1));
+    set_buttons(machine, static_cast<uint8_t>(buttons_ & ~1));
+  }
+}
+
 // The renderer has already mapped the event from window pixels to picture pixels; a pointer
 // beyond the picture (the black border of a fullscreen window) stands at its edge.
+int SdlBackend::picture_x(int x) const { return std::clamp(x, 0, watch_.shown_width() - 1); }
+int SdlBackend::picture_y(int y) const { return std::clamp(y, 0, watch_.shown_height() - 1); }
+
 void SdlBackend::move_pointer(Machine& machine, int x, int y) {
-  const int px = std::clamp(x, 0, watch_.shown_width() - 1);
-  const int py = std::clamp(y, 0, watch_.shown_height() - 1);
+  const int px = picture_x(x);
+  const int py = picture_y(y);
   machine.mouse().move_to(px * kUnitsPerPixel, py * kUnitsPerPixel);
   if (recorder_) recorder_->move(machine.now_ns(), px, py);
 }
@@ -359,6 +434,20 @@ void SdlBackend::set_buttons(Machine& machine, uint8_t buttons) {
   if (recorder_) recorder_->buttons(machine.now_ns(), buttons_, buttons);
   buttons_ = buttons;
   machine.mouse().set_buttons(buttons_);
+}
+
+// A host pointer elsewhere on the desktop is left there: only one over the window is the menu's.
+// It goes to the middle of the picture pixel, whatever the scale and the border around it.
+void SdlBackend::warp_host_pointer(int x, int y) {
+  if (SDL_GetMouseFocus() != window_) return;
+  int window_x = 0;
+  int window_y = 0;
+  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
+                            &window_x, &window_y);
+  warped_ = true;
+  warped_x_ = x;
+  warped_y_ = y;
+  SDL_WarpMouseInWindow(window_, window_x, window_y);
 }
 
 // The picture as the program drew it, without the zone outlines: what a user of the menu sees.
@@ -381,9 +470,19 @@ void SdlBackend::save_screenshot(Machine& machine) {
   if (recorder_) recorder_->snapshot(machine.now_ns(), name);
 }
 
-void SdlBackend::set_zones(std::vector<ZoneOutline> zones) {
-  zones_ = std::move(zones);
+void SdlBackend::outline_zones(bool on) {
+  if (on != options_.show_zones) exposed_ = true;
+  options_.show_zones = on;
+}
+
+void SdlBackend::zones_changed() {
   if (options_.show_zones) exposed_ = true;
+}
+
+void SdlBackend::show_label(const std::string& label) {
+  const std::string title = label.empty() ? options_.title : label + " — " + options_.title;
+  SDL_SetWindowTitle(window_, title.c_str());
+  set_x11_title(window_, title);
 }
 
 // A texture per mode, not per frame: creating one costs more than drawing a whole frame.
@@ -458,7 +557,7 @@ void SdlBackend::redraw() {
 // any picture, and its number on a tab just above its top-left corner, where it covers nothing
 // of the button's own label (moved onto the picture for a zone at its edge).
 void SdlBackend::draw_zones() {
-  for (const ZoneOutline& z : zones_) {
+  for (const HostZone& z : zones()) {
     const SDL_Rect edge{z.x, z.y, z.width, z.height};
     const SDL_Rect inner{z.x + 1, z.y + 1, z.width - 2, z.height - 2};
     SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);

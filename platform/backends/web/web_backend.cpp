@@ -16,15 +16,27 @@ namespace {
 // ImageData holds red, green, blue, alpha bytes: little-endian, that is alpha in the top byte.
 constexpr FrameWatch::ColourLayout kRgbaBytes{0, 8, 16};
 
+// What web_peek_event hands over of an event.
+constexpr int kEventInts = 5;
+
 // clang-format would break the JavaScript of the EM_JS blocks below.
 // clang-format off
-// The page's state lives in Module.web: the pointer events not yet taken, the canvas's 2D
-// context, and a count of the frames drawn (what the idle measurement reads). A run of moves
-// with the same buttons is kept as its last one; a change of buttons is an event of its own.
+// The page's state lives in Module.web: the pointer events and keys not yet taken, the canvas's
+// 2D context, and a count of the frames drawn (what the idle measurement reads). A run of moves
+// with the same buttons is kept as its last one; a change of buttons is an event of its own, and
+// so is each key. Every event carries the buttons held when it came.
 EM_JS(void, web_attach, (), {
   const canvas = Module.canvas;
   const state = {queue: [], buttons: 0, presents: 0, wake: null, context: canvas.getContext("2d")};
   Module.web = state;
+  const push = (event) => {
+    state.queue.push(event);
+    if (state.wake) state.wake();
+  };
+  const held = () => {
+    const last = state.queue[state.queue.length - 1];
+    return last ? last.buttons : state.buttons;
+  };
   const pixel = (at, size) => Math.min(Math.max(Math.floor(at), 0), size - 1);
   const take = (event) => {
     const box = canvas.getBoundingClientRect();
@@ -34,13 +46,13 @@ EM_JS(void, web_attach, (), {
     const last = state.queue[state.queue.length - 1];
     const before = state.queue.length > 1 ? state.queue[state.queue.length - 2].buttons
                                           : state.buttons;
-    if (last && last.buttons === buttons && before === buttons) {
+    if (last && last.key < 0 && last.buttons === buttons && before === buttons) {
       last.x = x;
       last.y = y;
+      if (state.wake) state.wake();
     } else {
-      state.queue.push({x: x, y: y, buttons: buttons});
+      push({x: x, y: y, buttons: buttons, key: -1, repeat: false});
     }
-    if (state.wake) state.wake();
   };
   canvas.addEventListener("pointermove", take);
   canvas.addEventListener("pointerdown", (event) => {
@@ -50,15 +62,38 @@ EM_JS(void, web_attach, (), {
   });
   canvas.addEventListener("pointerup", take);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // The keys that walk the zones, as ZoneKey numbers them: next, previous, press, back. With
+  // Ctrl, Alt or Meta held a key is the browser's. Tab and Shift+Tab go round the zones, and
+  // do not take the focus off the canvas while the program runs.
+  const zoneKey = (event) => {
+    if (event.ctrlKey || event.altKey || event.metaKey) return -1;
+    switch (event.key) {
+      case "Tab": return event.shiftKey ? 1 : 0;
+      case "ArrowRight": case "ArrowDown": return 0;
+      case "ArrowLeft": case "ArrowUp": return 1;
+      case "Enter": case " ": return 2;
+      case "Escape": return 3;
+      default: return -1;
+    }
+  };
+  canvas.addEventListener("keydown", (event) => {
+    const key = zoneKey(event);
+    if (key < 0) return;
+    event.preventDefault();
+    push({x: 0, y: 0, buttons: held(), key: key, repeat: event.repeat});
+  });
 });
 
-// The oldest pointer event not yet taken: canvas pixel x, y and the buttons into out[0..2].
+// The oldest event not yet taken into out[0..4]: canvas pixel x, y, the buttons, the key (-1 for
+// a pointer event) and whether it repeats.
 EM_JS(int, web_peek_event, (int* out), {
   const event = Module.web.queue[0];
   if (!event) return 0;
   HEAP32[out >> 2] = event.x;
   HEAP32[(out >> 2) + 1] = event.y;
   HEAP32[(out >> 2) + 2] = event.buttons;
+  HEAP32[(out >> 2) + 3] = event.key;
+  HEAP32[(out >> 2) + 4] = event.repeat ? 1 : 0;
   return 1;
 });
 
@@ -67,8 +102,8 @@ EM_JS(void, web_take_event, (), {
   state.buttons = state.queue.shift().buttons;
 });
 
-// Returns on the next pointer event, or after `ms` (never when it is negative). A program that
-// exits before it waits again unwinds as ExitStatus, which is its end and no error of the page.
+// Returns on the next event, or after `ms` (never when it is negative). A program that exits
+// before it waits again unwinds as ExitStatus, which is its end and no error of the page.
 EM_JS(void, web_wait_input, (int ms), {
   const state = Module.web;
   Asyncify.handleSleep((wakeUp) => {
@@ -83,6 +118,12 @@ EM_JS(void, web_wait_input, (int ms), {
       }
     };
   });
+});
+
+// The page says what the zone under the pointer is called (Module.showZoneLabel), for a screen
+// reader; empty over none.
+EM_JS(void, web_show_label, (const char* label), {
+  if (Module.showZoneLabel) Module.showZoneLabel(UTF8ToString(label));
 });
 
 // A new size clears the canvas; it is painted black, as the screen of a PC is.
@@ -114,7 +155,7 @@ WebBackend::WebBackend() : PacedBackend(host_now_ns, kRgbaBytes) {
 }
 
 void WebBackend::wait_for_input(Machine& machine, int ms) {
-  int event[3];
+  int event[kEventInts];
   if (web_peek_event(event) == 0 && ms != 0) {
     web_wait_input(ms);
     last_yield_ns_ = pacer_.host_ns();
@@ -147,14 +188,34 @@ void WebBackend::sleep_ms(int ms) {
 }
 
 void WebBackend::take_input(Machine& machine) {
-  int event[3];
+  int event[kEventInts];
+  MouseDriver& mouse = machine.mouse();
   while (web_peek_event(event) != 0) {
     web_take_event();
-    MouseDriver& mouse = machine.mouse();
+    if (event[3] >= 0) {
+      take_key(machine, static_cast<ZoneKey>(event[3]), event[4] != 0);
+      continue;
+    }
     mouse.move_to(event[0] * kUnitsPerPixel, event[1] * kUnitsPerPixel);
-    mouse.set_buttons(static_cast<uint8_t>(event[2]));
+    buttons_ = static_cast<uint8_t>(event[2]);
+    mouse.set_buttons(buttons_);
   }
 }
+
+// As a user's own move and click: the mouse driver keeps the press down until the program has
+// seen it.
+void WebBackend::take_key(Machine& machine, ZoneKey key, bool repeat) {
+  const ZoneStep step = zone_step(machine, key, repeat);
+  MouseDriver& mouse = machine.mouse();
+  if (step.move) mouse.move_to(step.x * kUnitsPerPixel, step.y * kUnitsPerPixel);
+  if (step.click) {
+    mouse.set_buttons(static_cast<uint8_t>(buttons_ | 1));
+    buttons_ = static_cast<uint8_t>(buttons_ & ~1);
+    mouse.set_buttons(buttons_);
+  }
+}
+
+void WebBackend::show_label(const std::string& label) { web_show_label(label.c_str()); }
 
 void WebBackend::present(FrameWatch::Change change) {
   if (change.mode) {

@@ -8,11 +8,21 @@
 // end first shows the frame that is due, then waits for input until the next frame; once a frame
 // has shown nothing new and the program has done nothing between two waits but poll the same
 // answer, nothing can change until the host sends input, and it waits for that alone.
+//
+// Zones: the program reports the zones of the screen shown (set_zones). The keys walk them
+// (ZoneRoute; the back end reads its keys and applies the step through its own pointer path), and
+// whenever the zone under the pointer changes, by a move, a key or new zones, the back end is told
+// what it is called (show_label), for a title or a screen reader. The pointer is where the mouse
+// driver has it: where the program draws its cursor.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/frame_watch.h"
 #include "platform/host_pacer.h"
+#include "platform/zone_route.h"
 
 namespace platform {
 
@@ -26,6 +36,9 @@ class PacedBackend : public Backend {
   void tick(Machine& machine) final;
   // The program polls a still mouse.
   void idle(Machine& machine) final;
+
+  // The zones of the screen shown now, in picture pixels; none: the keys do nothing.
+  void set_zones(std::vector<HostZone> zones);
 
  protected:
   PacedBackend(HostPacer::Clock host_now, FrameWatch::ColourLayout layout)
@@ -42,6 +55,15 @@ class PacedBackend : public Backend {
   // Shows what the watch holds; `change` tells what changed since the last call.
   virtual void present(FrameWatch::Change change) = 0;
 
+  // The zone under the pointer is another one: `label` is what it is called, empty over none.
+  virtual void show_label(const std::string& label) { (void)label; }
+  // set_zones() was called: zones() holds the new ones.
+  virtual void zones_changed() {}
+
+  const std::vector<HostZone>& zones() const { return route_.zones(); }
+  // What `key` asks, with the pointer where the mouse driver has it; `repeat`: the key is held.
+  ZoneStep zone_step(Machine& machine, ZoneKey key, bool repeat);
+
   // Presents the frame as it is now.
   void present_now(Machine& machine);
   // Presents the frame that is due; the next falls due at the next display frame.
@@ -54,6 +76,12 @@ class PacedBackend : public Backend {
   bool shown_unchanged_ = false;   // the last frame shown had nothing new
   bool shown_since_wait_ = false;  // a frame was shown since the last wait for input
   uint64_t idle_activity_ = 0;     // Machine::activity() when that wait ended
+
+  // Tells show_label() when the zone under the pointer has another label.
+  void follow_pointer(Machine& machine);
+
+  ZoneRoute route_;
+  std::string label_;  // the last one shown
 };
 
 }  // namespace platform

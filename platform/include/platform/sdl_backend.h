@@ -19,6 +19,12 @@
 // window ends the program with the program's status for it (SdlExits); SIGTERM and SIGINT,
 // once caught (catch_stop_signals in headless.h), end it within a frame.
 //
+// Keys, for people who cannot use a mouse (ZoneRoute): Tab and the arrows move the pointer from
+// zone to zone, Enter and Space click, Escape clicks the zone that goes back. Each becomes a move
+// and a click on the mouse driver, taken (and recorded) as the user's own; a host pointer over the
+// window is moved along with it, so that it and the program's cursor stay together. The window's
+// title says what the zone under the pointer is called: "LABEL — TITLE", just TITLE over none.
+//
 // For the people who draw the pictures: the zones the program reports can be outlined and
 // numbered over the frame (drawn by the back end on the window only, never into display
 // memory), F12 saves the frame as a PNG, and the user's moves and clicks can be recorded as an
@@ -38,7 +44,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/paced_backend.h"
 #include "platform/script_recorder.h"
@@ -57,7 +62,7 @@ struct SdlOptions {
   std::string program = "kivlib";
   int scale = 0;            // window pixels per picture pixel; 0: the largest that fits the screen
   bool fullscreen = false;  // at the largest scale that fits the screen, whatever `scale` says
-  std::string title = "kivlib";
+  std::string title = "kivlib";      // the window's; over a zone, "LABEL — TITLE"
   bool show_zones = false;           // outline the zones reported with set_zones()
   std::string screenshot_dir = ".";  // where F12 saves PROGRAM-NNN.png
 };
@@ -80,12 +85,8 @@ class SdlBackend : public PacedBackend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // A zone of the screen shown, in picture pixels, with the number the program gives it.
-  struct ZoneOutline {
-    int x, y, width, height, number;
-  };
-  // The zones of the screen shown now; outlined when the options ask for it.
-  void set_zones(std::vector<ZoneOutline> zones);
+  // Whether the zones given to set_zones() are outlined (at first as SdlOptions::show_zones).
+  void outline_zones(bool on);
   // Records the user's input from now on.
   void record_to(std::unique_ptr<ScriptRecorder> recorder) { recorder_ = std::move(recorder); }
 
@@ -103,13 +104,19 @@ class SdlBackend : public PacedBackend {
   void take_input(Machine& machine) override { handle_events(machine, 0); }
   void wait_for_input(Machine& machine, int ms) override;
   void present(FrameWatch::Change change) override;
+  void show_label(const std::string& label) override;
+  void zones_changed() override;
 
   // Handles the events that came, waiting up to `wait` ms (0: not at all) for the first; false
   // when none came.
   bool handle_events(Machine& machine, int wait);
   void handle(Machine& machine, const SDL_Event& event);
+  void take_key(Machine& machine, const SDL_Event& event);
+  int picture_x(int x) const;
+  int picture_y(int y) const;
   void move_pointer(Machine& machine, int x, int y);
   void set_buttons(Machine& machine, uint8_t buttons);
+  void warp_host_pointer(int x, int y);
   void save_screenshot(Machine& machine);
 
   void fit_mode();  // to the watch's mode
@@ -130,7 +137,11 @@ class SdlBackend : public PacedBackend {
 
   bool exposed_ = false;  // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
-  std::vector<ZoneOutline> zones_;
+  // Where a key moved the host pointer: the motion that SDL reports for it is no move of the
+  // user's. Until the pointer is seen elsewhere.
+  bool warped_ = false;
+  int warped_x_ = 0;
+  int warped_y_ = 0;
   std::unique_ptr<ScriptRecorder> recorder_;
 };
 

@@ -21,9 +21,16 @@
 // (left, right, middle). Events queue up in the page and are handed over in order; the mouse
 // driver keeps a click that the browser reports as one instant down long enough for the program
 // to see it.
+//
+// Keys (ZoneRoute), taken on the canvas while it has the focus and queued in order with the
+// pointer's events: Tab and the arrows move the pointer from zone to zone, Enter and Space click,
+// Escape clicks the zone that goes back. Tab and Shift+Tab go round the zones and keep the focus
+// on the canvas while the program runs. The page is told what the zone under the pointer is
+// called (Module.showZoneLabel, with "" over none), for a screen reader.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/paced_backend.h"
@@ -44,11 +51,14 @@ class WebBackend : public PacedBackend {
   void take_input(Machine& machine) override;
   void wait_for_input(Machine& machine, int ms) override;
   void present(FrameWatch::Change change) override;
+  void show_label(const std::string& label) override;
+  void take_key(Machine& machine, ZoneKey key, bool repeat);
   void sleep_ms(int ms);
   void draw();
 
   int64_t last_yield_ns_ = 0;   // page's clock, as machine time, when the page last had a turn
   std::vector<uint32_t> rgba_;  // the canvas's pixels
+  uint8_t buttons_ = 0;         // as the pointer's last event had them
 };
 
 }  // namespace platform
