@@ -322,7 +322,6 @@ std::unique_ptr<Backend> open_window(const Program& program, const MachineOption
   sdl.title = program.name;
   sdl.scale = m.scale;
   sdl.fullscreen = m.fullscreen;
-  sdl.show_zones = true;  // only a program that gives the window zones has them outlined
   sdl.screenshot_dir = absolute(".");
   std::string error;
   std::unique_ptr<SdlBackend> window = SdlBackend::open(sdl, {kProgramDone, kProgramFailed}, error);

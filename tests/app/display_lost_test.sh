@@ -34,7 +34,7 @@ run() {
     *) env --default-signal=INT "$kivmenu" --scale 1 2>"$work/$2/stderr.txt" & ;;
   esac
   menu=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^kivmenu$' | head -n 1)
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'kivmenu$' | head -n 1)
   if [ -z "$wid" ]; then
     fail "no kivmenu window"
     stop_x_server

@@ -16,7 +16,7 @@ start_x_server "$work"
 (cd "$work/window" && exec "$kivmenu" --scale 1 --trace --show-zones --record ../recorded.txt \
   2>trace.txt) &
 menu=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^kivmenu$' | head -n 1)
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'kivmenu$' | head -n 1)
 [ -n "$wid" ] || { echo "record test: no kivmenu window"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null
 

@@ -13,7 +13,7 @@ start_x_server "$work"
 
 "$kivmenu" --scale 1 --trace 2>"$work/window/trace.txt" &
 menu=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^kivmenu$' | head -n 1)
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'kivmenu$' | head -n 1)
 [ -n "$wid" ] || { echo "window test: no kivmenu window"; exit 1; }
 
 # Moves the pointer to window pixel (x, y), lets the menu settle, takes a screenshot.

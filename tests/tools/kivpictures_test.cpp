@@ -261,6 +261,30 @@ TEST_F(KivpicturesTest, DrawsTheBundledPicturesAsCommitted) {
   }
 }
 
+// The example menu's pictures are what kivpictures draws from its file, and check takes them.
+TEST_F(KivpicturesTest, DrawsTheExampleMenusPicturesAsCommitted) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string example = std::string(KIVLIB_SOURCE_DIR) + "/examples/museum";
+  const std::string out = file("museum");
+  fs::create_directories(out);
+  const Result made = kivpictures("--menu " + example + "/menu.toml " + out);
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::vector<std::string> committed;
+  for (const std::string& name : names_in(example)) {
+    if (fs::path(name).extension() == ".pcx") committed.push_back(name);
+  }
+  EXPECT_EQ(names_in(out), committed);
+  for (const std::string& name : committed) {
+    EXPECT_TRUE(contents(out + "/" + name) == contents(example + "/" + name))
+        << name << " differs from the committed one";
+  }
+  const app::MenuRead read = app::ReadMenuFile(example + "/menu.toml");
+  ASSERT_TRUE(read.menu) << read.errors.front();
+  const tools::MenuCheck check = tools::check_menu(*read.menu, example);
+  EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+  EXPECT_TRUE(check.warnings.empty()) << check.warnings.front();
+}
+
 // A menu of four levels: the first screen, two modules, a text page of the second and a page
 // below that, which shares the text page's picture.
 const std::string kDeepMenu = R"([[screen]]

@@ -106,8 +106,8 @@ int run_program(int argc, char** argv, const Program& program,
                 const std::function<int(const ProgramArguments&)>& body);
 
 // The window, when the program runs in one (nullptr headless, and before body), for what only
-// a window does: the zone outlines of --show-zones (kivmenu keeps that option as its own). The
-// window outlines every zone given to its set_zones().
+// a window does: the zones its keys walk and its title names (set_zones()), outlined when the
+// program asks (outline_zones(), as kivmenu's --show-zones does).
 SdlBackend* program_window();
 
 }  // namespace platform
