@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/run_command.h"
 
 namespace {
 
@@ -29,18 +30,9 @@ struct Result {
 // shows as a failure.
 Result run(const std::string& args, const std::string& env = "", bool stdout_only = false,
            const std::string& menu = KIVMENU_BINARY) {
-  const std::string command =
-      env + " timeout 20 " + menu + " " + args + (stdout_only ? " 2>/dev/null" : " 2>&1");
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  const kivtest::CommandResult r = kivtest::run_command(
+      env + " timeout 20 " + menu + " " + args + (stdout_only ? " 2>/dev/null" : " 2>&1"));
+  return {r.status, r.out};
 }
 
 std::string temp_path(const std::string& name) {

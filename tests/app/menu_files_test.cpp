@@ -1,15 +1,14 @@
 // kivmenu on menus of one's own: the example menu run end to end from its file, the folders a
 // menu file and its pictures are looked up in, and bad menu files refused before anything runs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/run_command.h"
 
 namespace {
 
@@ -42,17 +41,9 @@ std::string contents(const std::string& path) {
 // Runs the build's kivmenu, stopped after 20 s (status 124) so that a hang fails.
 Result run(const std::string& args) {
   const std::string err = temp_path("stderr");
-  const std::string command = "timeout 20 " KIVMENU_BINARY " " + args + " 2>" + err;
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = contents(err);
+  const kivtest::CommandResult r =
+      kivtest::run_command("timeout 20 " KIVMENU_BINARY " " + args + " 2>" + err);
+  Result result{r.status, r.out, contents(err)};
   fs::remove(err);
   return result;
 }
