@@ -69,7 +69,8 @@ constexpr const char* kMenuFileName = "menu.toml";
 std::string pictures_help(const BundledPictures& bundled) {
   const std::string what =
       "folder of the menu's PCX pictures; its menu.toml, when it has\none, is the menu to run";
-  if (!bundled.folder.empty()) return what + " (default: the bundled set,\nin " + bundled.folder + ")";
+  if (!bundled.folder.empty())
+    return what + " (default: the bundled set,\nin " + bundled.folder + ")";
   return what + " (needed: the bundled set is\nnot installed; looked in\n" +
          joined(bundled.tried, "\n") + ")";
 }
@@ -132,7 +133,8 @@ bool is_file(const fs::path& path) {
 // --pictures, else the folder of --menu, else the bundled folder (empty when not installed).
 std::string pictures_folder(const platform::ProgramArguments& args,
                             const BundledPictures& bundled) {
-  if (const auto pictures = args.find("--pictures"); pictures != args.end()) return pictures->second;
+  if (const auto pictures = args.find("--pictures"); pictures != args.end())
+    return pictures->second;
   if (const auto menu = args.find("--menu"); menu != args.end()) {
     const fs::path folder = fs::path(menu->second).parent_path();
     return folder.empty() ? "." : folder.string();
@@ -192,8 +194,7 @@ int main(int argc, char** argv) {
   program.check = [&](const platform::ProgramArguments& args) {
     return choose_menu(args, bundled, chosen);
   };
-  return platform::run_program(argc, argv, program,
-                               [&](const platform::ProgramArguments& args) {
-                                 return run_menu(args, chosen);
-                               });
+  return platform::run_program(argc, argv, program, [&](const platform::ProgramArguments& args) {
+    return run_menu(args, chosen);
+  });
 }

@@ -223,8 +223,8 @@ class MenuChecker {
   bool CheckZone(const toml::node& node, size_t number, MenuZone& zone);
   void ReadOptionalText(const toml::table& table, const char* key, const std::string& owner,
                         std::string& text);
-  void ReadMapZones(const std::string& map, int line, const toml::table& table,
-                    MenuScreen& screen, bool& actions_known);
+  void ReadMapZones(const std::string& map, int line, const toml::table& table, MenuScreen& screen,
+                    bool& actions_known);
   bool ReadMapLabels(const toml::node& node, size_t areas, std::vector<std::string>& labels);
   bool SetRect(size_t number, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                const std::string& file, int line, MenuZone& zone);

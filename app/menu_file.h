@@ -38,18 +38,18 @@ enum class ZoneAction : uint8_t { kOpen, kBack, kExit };
 struct MenuZone {
   ZoneRect rect;
   ZoneAction action;
-  int opens = -1;      // kOpen: the screen it opens, an index in MenuFile::screens
-  std::string label;   // what the window's title and a screen reader say over it
+  int opens = -1;       // kOpen: the screen it opens, an index in MenuFile::screens
+  std::string label;    // what the window's title and a screen reader say over it
   std::string caption;  // what the picture tool writes on its button; empty: the label
-  std::string source;  // the file it is described in (the menu file or its map)
-  int line = 0;        // and the line there, for messages
+  std::string source;   // the file it is described in (the menu file or its map)
+  int line = 0;         // and the line there, for messages
 };
 
 struct MenuScreen {
   std::string id;
-  std::string picture;  // passed to LoadPcx as written
-  std::string title;    // empty when the file gives none
-  std::string text;     // what the picture tool writes on it, lines split by '\n'; optional
+  std::string picture;          // passed to LoadPcx as written
+  std::string title;            // empty when the file gives none
+  std::string text;             // what the picture tool writes on it, lines split by '\n'; optional
   std::vector<MenuZone> zones;  // zone n is zones[n - 1]
   int line = 0;                 // of its [[screen]] in the menu file
 };

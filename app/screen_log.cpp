@@ -19,8 +19,8 @@ std::set<std::string> g_failed_pictures;  // warned about already
 
 struct ZoneState {
   ZoneListener listener;
-  int screen = -1;                     // shown last
-  const MenuScreen* shown = nullptr;   // and its zones
+  int screen = -1;                        // shown last
+  const MenuScreen* shown = nullptr;      // and its zones
   std::vector<std::vector<bool>> set_by;  // by screen: zone n is set_by[screen][n - 1]
 };
 ZoneState g_zones;

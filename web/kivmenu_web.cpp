@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
   const PageOptions options = page_options(argc, argv);
   if (!use_menu(options.menu)) return 2;
   if (options.trace) app::SetScreenLog(stderr);
-  app::SetZoneListener([&web](const std::vector<app::ShownZone>& zones) {
-    web.set_zones(app::HostZones(zones));
-  });
+  app::SetZoneListener(
+      [&web](const std::vector<app::ShownZone>& zones) { web.set_zones(app::HostZones(zones)); });
   const int status = app::main();
   web.flush(machine);
   // Once main has slept, the runtime drops what it returns; exit() still reaches the page.

@@ -30,8 +30,8 @@ struct Result {
 // shows as a failure.
 Result run(const std::string& args, const std::string& env = "", bool stdout_only = false,
            const std::string& menu = KIVMENU_BINARY) {
-  const kivtest::CommandResult r = kivtest::run_command(
-      env + " timeout 20 " + menu + " " + args + (stdout_only ? " 2>/dev/null" : " 2>&1"));
+  const kivtest::CommandResult r = kivtest::run_command(env + " timeout 20 " + menu + " " + args +
+                                                        (stdout_only ? " 2>/dev/null" : " 2>&1"));
   return {r.status, r.out};
 }
 

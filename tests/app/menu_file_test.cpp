@@ -73,7 +73,9 @@ void ExpectMenu(const MenuFile& menu, const std::vector<WantScreen>& want,
 std::vector<WantScreen> BundledScreens() {
   constexpr ZoneAction kOpen = ZoneAction::kOpen, kBack = ZoneAction::kBack;
   return {
-      {"menu", "mu.pcx", "Menú principal",
+      {"menu",
+       "mu.pcx",
+       "Menú principal",
        {{{14, 148, 541, 52}, kOpen, "6152", "Módulo 6152"},
         {{14, 200, 78, 104}, kOpen, "6153", "Módulo 6153"},
         {{91, 200, 78, 104}, kOpen, "6154", "Módulo 6154"},
@@ -84,36 +86,63 @@ std::vector<WantScreen> BundledScreens() {
         {{476, 200, 78, 104}, kOpen, "6159", "Módulo 6159"},
         {{552, 147, 66, 156}, kOpen, "QZV", "Módulo QZV"},
         {{531, 396, 75, 53}, ZoneAction::kExit, "", "Salir"}}},
-      {"6152", "_ltext.pcx", "Módulo 6152",
-       {{{442, 342, 75, 53}, kBack, "", "Volver"}}},
-      {"6153", "_3.pcx", "Módulo 6153",
+      {"6152", "_ltext.pcx", "Módulo 6152", {{{442, 342, 75, 53}, kBack, "", "Volver"}}},
+      {"6153",
+       "_3.pcx",
+       "Módulo 6153",
        {{{505, 390, 75, 53}, kBack, "", "Volver"},
         {{68, 384, 150, 60}, kOpen, "6153-text", "Texto"}}},
-      {"6153-text", "t_6153.pcx", "Texto del módulo 6153", {{{434, 386, 75, 53}, kBack, "", "Volver"}}},
-      {"6154", "_4.pcx", "Módulo 6154",
+      {"6153-text",
+       "t_6153.pcx",
+       "Texto del módulo 6153",
+       {{{434, 386, 75, 53}, kBack, "", "Volver"}}},
+      {"6154",
+       "_4.pcx",
+       "Módulo 6154",
        {{{432, 367, 75, 53}, kBack, "", "Volver"},
         {{110, 361, 150, 60}, kOpen, "6154-text", "Texto"}}},
-      {"6154-text", "t_6154.pcx", "Texto del módulo 6154", {{{472, 387, 75, 53}, kBack, "", "Volver"}}},
-      {"6155", "_5.pcx", "Módulo 6155",
+      {"6154-text",
+       "t_6154.pcx",
+       "Texto del módulo 6154",
+       {{{472, 387, 75, 53}, kBack, "", "Volver"}}},
+      {"6155",
+       "_5.pcx",
+       "Módulo 6155",
        {{{408, 391, 75, 53}, kBack, "", "Volver"},
         {{85, 385, 150, 60}, kOpen, "6155-text", "Texto"}}},
-      {"6155-text", "t_6155.pcx", "Texto del módulo 6155", {{{458, 359, 75, 53}, kBack, "", "Volver"}}},
-      {"6156", "_6.pcx", "Módulo 6156",
+      {"6155-text",
+       "t_6155.pcx",
+       "Texto del módulo 6155",
+       {{{458, 359, 75, 53}, kBack, "", "Volver"}}},
+      {"6156",
+       "_6.pcx",
+       "Módulo 6156",
        {{{431, 376, 75, 53}, kBack, "", "Volver"},
         {{108, 370, 150, 60}, kOpen, "6156-text", "Texto"}}},
-      {"6156-text", "t_6156.pcx", "Texto del módulo 6156", {{{442, 374, 75, 53}, kBack, "", "Volver"}}},
-      {"6157", "t_6157.pcx", "Módulo 6157",
-       {{{414, 360, 75, 53}, kBack, "", "Volver"}}},
-      {"6158", "_8.pcx", "Módulo 6158",
+      {"6156-text",
+       "t_6156.pcx",
+       "Texto del módulo 6156",
+       {{{442, 374, 75, 53}, kBack, "", "Volver"}}},
+      {"6157", "t_6157.pcx", "Módulo 6157", {{{414, 360, 75, 53}, kBack, "", "Volver"}}},
+      {"6158",
+       "_8.pcx",
+       "Módulo 6158",
        {{{407, 349, 75, 53}, kBack, "", "Volver"},
         {{84, 343, 150, 60}, kOpen, "6158-text", "Texto"}}},
-      {"6158-text", "t_6158.pcx", "Texto del módulo 6158", {{{425, 359, 75, 53}, kBack, "", "Volver"}}},
-      {"6159", "_9.pcx", "Módulo 6159",
+      {"6158-text",
+       "t_6158.pcx",
+       "Texto del módulo 6158",
+       {{{425, 359, 75, 53}, kBack, "", "Volver"}}},
+      {"6159",
+       "_9.pcx",
+       "Módulo 6159",
        {{{391, 381, 75, 53}, kBack, "", "Volver"},
         {{68, 375, 150, 60}, kOpen, "6159-text", "Texto"}}},
-      {"6159-text", "t_6159.pcx", "Texto del módulo 6159", {{{423, 362, 75, 53}, kBack, "", "Volver"}}},
-      {"QZV", "t_qzv.pcx", "Módulo QZV",
-       {{{456, 368, 75, 53}, kBack, "", "Volver"}}},
+      {"6159-text",
+       "t_6159.pcx",
+       "Texto del módulo 6159",
+       {{{423, 362, 75, 53}, kBack, "", "Volver"}}},
+      {"QZV", "t_qzv.pcx", "Módulo QZV", {{{456, 368, 75, 53}, kBack, "", "Volver"}}},
   };
 }
 
@@ -317,7 +346,8 @@ speed = 2
 )",
      nullptr,
      {"menu.toml:6: unknown key \"settings\" at the top of the menu file (allowed: screen)",
-      "menu.toml:4: unknown key \"titel\" in a screen (allowed: id, picture, title, text, zones, labels)",
+      "menu.toml:4: unknown key \"titel\" in a screen (allowed: id, picture, title, text, zones, "
+      "labels)",
       "menu.toml:5: unknown key \"lable\" in a zone (allowed: rect, action, label, caption)",
       "menu.toml:5: zone 1 has no label: a screen reader would say nothing over it"}},
     {"UnknownActionsAndScreens",
@@ -761,7 +791,8 @@ TEST(MenuFile, ManyWaysThroughTheScreensAreCheckedOnce) {
   const MenuRead read = app::ParseMenu(text, "many.toml");
   std::string chain;
   // Appended piece by piece: GCC 12 warns about its own char_traits in "s" + std::to_string(i).
-  for (int i = 1; i <= app::kMaxNesting; ++i) chain.append("s").append(std::to_string(i)).append(" > ");
+  for (int i = 1; i <= app::kMaxNesting; ++i)
+    chain.append("s").append(std::to_string(i)).append(" > ");
   ASSERT_EQ(read.errors.size(), static_cast<size_t>(kCount - app::kMaxNesting));
   for (size_t k = 0; k < read.errors.size(); ++k) {
     const std::string target =
@@ -784,7 +815,8 @@ TEST(MenuFile, GimpsMapsOfTheMenuPictureAreTheBundledMenusZones) {
   for (const WantZone& zone : bundled[0].zones) {
     labels += (labels.empty() ? "\"" : ", \"") + zone.label + "\"";
     if (zone.action != ZoneAction::kOpen) continue;
-    others += "[[screen]]\nid = \"" + zone.opens + "\"\npicture = \"p.pcx\"\n"
+    others += "[[screen]]\nid = \"" + zone.opens +
+              "\"\npicture = \"p.pcx\"\n"
               "zones = [{ rect = [0, 0, 9, 9], action = \"back\", label = \"Volver\" }]\n";
   }
   const TempFolder folder("gimp");

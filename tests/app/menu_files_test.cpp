@@ -56,7 +56,8 @@ struct Point {
 std::string clicks(const std::vector<Point>& points) {
   std::string script = "wait 300\n";
   for (const Point& p : points) {
-    script += "move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nclick left\nwait 500\n";
+    script +=
+        "move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nclick left\nwait 500\n";
   }
   return script;
 }
@@ -77,9 +78,9 @@ constexpr Point kCoast{180, 240};
 // Through every level of the example menu and back, then out from three screens deep: the exit
 // ends the menu at once, and no screen below it is shown again.
 TEST(ExampleMenu, RunsEndToEndFromItsFile) {
-  const Result r = play("--menu " + kMuseum, {kPaintings, kPortrait, kHands, kBack, kBack, kBack,
-                                              kVisit, kBack, kMaps, kCoast, kBack, kBack,
-                                              kPaintings, kPortrait, kLeavePortrait});
+  const Result r = play("--menu " + kMuseum,
+                        {kPaintings, kPortrait, kHands, kBack, kBack, kBack, kVisit, kBack, kMaps,
+                         kCoast, kBack, kBack, kPaintings, kPortrait, kLeavePortrait});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "picture hall.pcx\n"
@@ -166,7 +167,8 @@ TEST(ExampleMenu, ABadMenuFileIsRefusedBeforeAnythingRuns) {
        nullptr,
        ":4: zone 1 covers columns 600..649 and rows 470..479, outside the screen (columns "
        "0..639, rows 0..479)"},
-      {"no way out", "[[screen]]\nid = \"a\"\npicture = \"a.pcx\"\nzones = [\n"
+      {"no way out",
+       "[[screen]]\nid = \"a\"\npicture = \"a.pcx\"\nzones = [\n"
        "  { rect = [0, 0, 10, 10], action = \"exit\", label = \"Out\" },\n"
        "  { rect = [0, 20, 10, 10], action = \"open:b\", label = \"B\" },\n]\n"
        "[[screen]]\nid = \"b\"\npicture = \"b.pcx\"\n"
@@ -178,8 +180,7 @@ TEST(ExampleMenu, ABadMenuFileIsRefusedBeforeAnythingRuns) {
        "[[screen]]\nid = \"a\"\npicture = \"b.pcx\"\n"
        "zones = [{ rect = [0, 0, 10, 10], action = \"back\", label = \"Back\" }]\n",
        nullptr, ":6: id \"a\" is already the id of the screen at line 1"},
-      {"circle in the map",
-       "[[screen]]\nid = \"a\"\npicture = \"a.pcx\"\nzones = \"a.map\"\n",
+      {"circle in the map", "[[screen]]\nid = \"a\"\npicture = \"a.pcx\"\nzones = \"a.map\"\n",
        "# Out\nrect exit 0,0 9,9\n# Round\ncircle open:a 50,50 50,60\n", ""},
   };
   for (const auto& c : cases) {

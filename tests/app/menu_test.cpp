@@ -95,7 +95,9 @@ const std::string kStart = "wait 300\n";
 
 // The bundled menu's screens, as the menu runs them.
 const app::MenuFile& menu() { return kivtest::bundled_menu(); }
-const app::MenuScreen& screen(std::string_view id) { return menu().screens[app::FindScreen(menu(), id)]; }
+const app::MenuScreen& screen(std::string_view id) {
+  return menu().screens[app::FindScreen(menu(), id)];
+}
 // The screen that zone `n` of `s` opens.
 const app::MenuScreen& opened_by(const app::MenuScreen& s, int n) {
   return menu().screens[s.zones[n - 1].opens];

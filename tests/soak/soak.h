@@ -130,7 +130,7 @@ class Soak {
   char line_[128] = {};
   size_t line_size_ = 0;
   bool started_ = false;
-  int screen_ = 0;    // shown, in menu().screens
+  int screen_ = 0;     // shown, in menu().screens
   uint32_t seen_ = 0;  // bit n: menu().screens[n] shown
   uint32_t next_sample_ = 0;
   bool sample_due_ = false;
