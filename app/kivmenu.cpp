@@ -78,10 +78,11 @@ std::string pictures_help(const BundledPictures& bundled) {
 platform::Program menu_program(const BundledPictures& bundled) {
   return {
       "kivmenu",
-      "The picture menu on an emulated 640x480x256 VESA PC. Click a module, its text page,\n"
-      "\"back\" zones, and the exit zone to leave (status 0). A picture that is missing or\n"
-      "cannot be read leaves the screen as it was; kivmenu says so on stderr, once for each\n"
-      "file.\n"
+      "The picture menu on an emulated 640x480x256 VESA PC: the bundled menu, or a menu\n"
+      "file of one's own (--menu). Click a zone to open its screen, \"back\" zones to go\n"
+      "back, and the exit zone to leave (status 0). A picture that is missing or cannot be\n"
+      "read leaves the screen as it was; kivmenu says so on stderr, once for each file.\n"
+      "A bad menu file is told line by line and nothing starts (status 2).\n"
       "Keys in the window: Tab, Shift+Tab and the arrows go from zone to zone (the title\n"
       "names it), Enter or Space clicks, Escape clicks the zone that goes back.",
       {
