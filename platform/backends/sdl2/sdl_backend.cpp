@@ -161,12 +161,13 @@ void end_when_the_window_is_lost(SDL_Window* window, const std::string& program,
 
 // SDL passes a title through Xlib's conversion to the program's locale, and in the C locale the
 // program runs in that fails for any letter beyond ASCII: _NET_WM_NAME, the title that window
-// managers and screen readers show, would stay as it was, and WM_NAME would read as Latin-1. Both
-// are set here as the UTF-8 they are.
-void set_x11_title(SDL_Window* window, const std::string& title) {
+// managers and screen readers show, would stay as it was, and WM_NAME would read as Latin-1.
+// SDL also keeps what the failed conversion allocated, a few bytes at each new title. Both are
+// set here as the UTF-8 they are; false under a video driver other than X11.
+bool set_x11_title(SDL_Window* window, const std::string& title) {
 #ifdef KIVLIB_HAVE_XLIB
   SDL_SysWMinfo info;
-  if (!x11_window_info(window, info)) return;
+  if (!x11_window_info(window, info)) return false;
   Display* display = info.info.x11.display;
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   const auto* text = reinterpret_cast<const unsigned char*>(title.data());
@@ -175,9 +176,11 @@ void set_x11_title(SDL_Window* window, const std::string& title) {
     XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace, text, length);
   }
   XFlush(display);
+  return true;
 #else
   (void)window;
   (void)title;
+  return false;
 #endif
 }
 
@@ -481,8 +484,7 @@ void SdlBackend::zones_changed() {
 
 void SdlBackend::show_label(const std::string& label) {
   const std::string title = label.empty() ? options_.title : label + " — " + options_.title;
-  SDL_SetWindowTitle(window_, title.c_str());
-  set_x11_title(window_, title);
+  if (!set_x11_title(window_, title)) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 // A texture per mode, not per frame: creating one costs more than drawing a whole frame.
