@@ -7,11 +7,19 @@ build="${1:-$root/build-web}"
 # Debian's emscripten finds its JavaScript tools (acorn ...) among Debian's node modules.
 NODE_PATH="${NODE_PATH:-$(dirname "$(dpkg -L node-acorn | grep '/nodejs/acorn$' | head -n 1)")}"
 export NODE_PATH
+# Emscripten's toolchain looks for headers in its own sysroot and under / only, never /usr: the
+# menu files' reader, toml++, used header-only, is named to CMake from its Debian package.
+toml_header="$(dpkg -L libtomlplusplus-dev 2>/dev/null | grep '/toml++/toml.h$' | head -n 1 || true)"
+if [ -z "$toml_header" ]; then
+  echo "build.sh: toml++ is not installed: install libtomlplusplus-dev" >&2
+  exit 1
+fi
+toml_include="$(dirname "$(dirname "$toml_header")")"
 # A folder configured before the page joined the root project would be refused by CMake.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 cd "$root"
-emcmake cmake --preset web -B "$build"
+emcmake cmake --preset web -B "$build" -DTOMLPLUSPLUS_INCLUDE_DIR="$toml_include"
 cmake --build "$build"
 echo "page: $build/page"

@@ -7,11 +7,14 @@
 // keys and the page's screen reader.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,8 +26,14 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The bundled menu, and the examples' folders beside it (?menu=NAME: /examples/NAME).
 constexpr const char* kBundledMenu = "/pictures/menu.toml";
+constexpr const char* kExamples = "/examples";
+constexpr const char* kMenuFileName = "menu.toml";
+// The status when the menu file cannot be run: the page then says it could not open the menu.
+constexpr int kNoMenu = 2;
 
 struct PageOptions {
   bool trace = false;
@@ -41,13 +50,43 @@ PageOptions page_options(int argc, char** argv) {
   return options;
 }
 
+// The example menus the page holds (the folders of /examples with a menu file), their names
+// in order as a message lists them.
+std::string example_names() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kExamples, error)) {
+    if (fs::is_regular_file(entry.path() / kMenuFileName, error)) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text.empty() ? "none" : text;
+}
+
+// An example the page does not hold is told by its name, with the ones it does, rather than
+// as a file that cannot be read: the visitor typed a name, not a path.
+bool is_missing_example(const fs::path& path) {
+  std::error_code error;
+  return path.parent_path().parent_path() == kExamples && path.filename() == kMenuFileName &&
+         !fs::exists(path, error);
+}
+
 // The menu file read and its folder made current, as the program does with its pictures folder;
 // false, with why on stderr, when it cannot run.
 bool use_menu(const std::string& path) {
+  if (is_missing_example(path)) {
+    std::fprintf(stderr, "kivmenu: there is no example menu \"%s\" in this page; it has: %s\n",
+                 fs::path(path).parent_path().filename().c_str(), example_names().c_str());
+    return false;
+  }
   app::MenuRead read = app::ReadMenuFile(path);
   for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
   if (!read.menu) return false;
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
   if (chdir(folder.c_str()) != 0) {
     std::perror(("kivmenu: " + folder).c_str());
     return false;
@@ -64,7 +103,7 @@ int main(int argc, char** argv) {
   platform::Machine& machine = platform::install_machine(
       std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(backend)));
   const PageOptions options = page_options(argc, argv);
-  if (!use_menu(options.menu)) return 2;
+  if (!use_menu(options.menu)) return kNoMenu;
   if (options.trace) app::SetScreenLog(stderr);
   app::SetZoneListener(
       [&web](const std::vector<app::ShownZone>& zones) { web.set_zones(app::HostZones(zones)); });

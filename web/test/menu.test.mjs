@@ -2,8 +2,10 @@
 // moves and clicks must put the same pixels on the canvas as in the headless snapshots, the
 // page must draw nothing and cost next to nothing while nothing changes, and the exit zone must
 // end the program and offer a restart. Then the menu run with the keyboard alone, the page's
-// screen-reader line naming the zone under the pointer; the page's layout on windows of several
-// sizes; and a page served without one of its files.
+// screen-reader line naming the zone under the pointer; an example menu (?menu=museum) with the
+// pointer, against the native program run on the same file, and with the keyboard; addresses
+// that name no example menu; the page's layout on windows of several sizes; and a page served
+// without one of its files.
 //
 //   node --test web/test/
 //
@@ -40,18 +42,15 @@ const kModule = { snapshot: 'module.png', picture: '_3.pcx', x: 50, y: 250 };  /
 const kBack = { snapshot: 'menu.png', picture: 'mu.pcx', x: 540, y: 410 };  // its back zone
 const kExit = { x: 560, y: 420 };
 
-// The native program plays the same moves and writes the snapshots the canvas must match.
-function headlessSnapshots(dir) {
-  const script = [
-    'wait 300', `snapshot ${kStart.snapshot}`,
-    `move ${kModule.x} ${kModule.y}`, 'click left', 'wait 500', `snapshot ${kModule.snapshot}`,
-    `move ${kBack.x} ${kBack.y}`, 'click left', 'wait 500', `snapshot ${kBack.snapshot}`,
-    `move ${kExit.x} ${kExit.y}`, 'click left',
-  ].join('\n');
-  writeFileSync(path.join(dir, 'run.txt'), script + '\n');
-  const run = spawnSync(nativeMenu, ['--headless', '--script', 'run.txt', '--snapshots', '.'],
-                        { cwd: dir, encoding: 'utf8' });
+// The native program plays the same moves (`script`, the lines of an input script) on the menu
+// that `menuArgs` choose and writes the snapshots the canvas must match into `dir`. Its trace,
+// line by line.
+function headlessSnapshots(dir, script, menuArgs = []) {
+  writeFileSync(path.join(dir, 'run.txt'), script.join('\n') + '\n');
+  const run = spawnSync(nativeMenu, [...menuArgs, '--trace', '--headless', '--script', 'run.txt',
+                                     '--snapshots', '.'], { cwd: dir, encoding: 'utf8' });
   assert.equal(run.status, 0, `native kivmenu: ${run.error ?? run.stderr}`);
+  return run.stderr.split('\n').filter((line) => line !== '');
 }
 
 const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
@@ -125,6 +124,23 @@ function canvasDiff(page, file) {
   }, readFileSync(file).toString('base64'));
 }
 
+// The keys of the menu on `page`, whose trace is `log`.
+function menuKeys(page, log) {
+  return {
+    // Presses `key` and waits for the live region to say `label`.
+    async pressFor(key, label) {
+      await page.keyboard.press(key);
+      await waitFor(async () => (await zoneText(page)) === label,
+                    `"${label}" in the live region after ${key}; it says "${await zoneText(page)}"`);
+    },
+    // Presses `key` and waits for `picture` to be shown for the `times`th time, and to settle.
+    async pressTo(key, picture, times) {
+      await page.keyboard.press(key);
+      await settle(page, log, picture, times);
+    },
+  };
+}
+
 // A tap as a touch screen or a quick hand makes it: pointer down and up in one task of the
 // page, so that the program cannot poll between them.
 async function tap(page, canvasBox, { x, y }) {
@@ -149,7 +165,12 @@ describe('the menu as a web page', () => {
   let box;
 
   before(async () => {
-    headlessSnapshots(work);
+    headlessSnapshots(work, [
+      'wait 300', `snapshot ${kStart.snapshot}`,
+      `move ${kModule.x} ${kModule.y}`, 'click left', 'wait 500', `snapshot ${kModule.snapshot}`,
+      `move ${kBack.x} ${kBack.y}`, 'click left', 'wait 500', `snapshot ${kBack.snapshot}`,
+      `move ${kExit.x} ${kExit.y}`, 'click left',
+    ]);
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
@@ -277,6 +298,8 @@ describe('the menu on the keyboard alone', () => {
   let server;
   let browser;
   let page;
+  let pressFor;
+  let pressTo;
 
   before(async () => {
     const served = await servePage(pageDir);
@@ -288,24 +311,13 @@ describe('the menu on the keyboard alone', () => {
     });
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(`${served.url}?trace`);
+    ({ pressFor, pressTo } = menuKeys(page, log));
   });
 
   after(async () => {
     await browser?.close();
     server?.kill();
   });
-
-  // Presses `key` and waits for the live region to say `label`.
-  async function pressFor(key, label) {
-    await page.keyboard.press(key);
-    await waitFor(async () => (await zoneText(page)) === label,
-                  `"${label}" in the live region after ${key}; it says "${await zoneText(page)}"`);
-  }
-  // Presses `key` and waits for `picture` to be shown for the `times`th time, and to settle.
-  async function pressTo(key, picture, times) {
-    await page.keyboard.press(key);
-    await settle(page, log, picture, times);
-  }
 
   it('names the canvas with its keys and has a live region that is not seen', async () => {
     const name = await page.locator('#screen').getAttribute('aria-label');
@@ -358,6 +370,214 @@ describe('the menu on the keyboard alone', () => {
                            'click menu zone 10']);
     assert.deepEqual(errors, []);
   });
+});
+
+// The example menu examples/museum, run as ?menu=museum: its hall's zones come from an NCSA
+// image map (hall.map), the other screens' from the menu file.
+const kMuseum = path.join(root, 'examples/museum/menu.toml');
+const kMuseumStart = 'hall.pcx';
+const kMuseumBack = { x: 50, y: 430 };  // where every screen but the hall has its back zone
+// The walk with the pointer: where each click is, the screen it leads to (none: the menu
+// ends), and the snapshot the native program takes there for the canvas to match.
+const kMuseumWalk = [
+  { to: 'Paintings', x: 100, y: 200, picture: 'paint.pcx' },  // hall.map's first area
+  { to: 'A portrait', x: 100, y: 250, picture: 'portrait.pcx', snapshot: 'portrait.png' },
+  { to: 'Look at the hands', x: 300, y: 360, picture: 'hands.pcx' },
+  { to: 'Back to the portrait', ...kMuseumBack, picture: 'portrait.pcx' },
+  { to: 'Back to the paintings', ...kMuseumBack, picture: 'paint.pcx' },
+  { to: 'Back to the hall', ...kMuseumBack, picture: 'hall.pcx' },
+  { to: 'Your visit', x: 100, y: 350, picture: 'visit.pcx' },
+  { to: 'Back to the hall', ...kMuseumBack, picture: 'hall.pcx' },
+  { to: 'Leave the museum', x: 540, y: 430, picture: null },
+];
+
+describe('an example menu of one\'s own', () => {
+  const work = mkdtempSync(path.join(tmpdir(), 'kivmenu-web-museum-'));
+  const log = [];
+  const errors = [];
+  let nativeTrace;
+  let server;
+  let browser;
+  let page;
+  let box;
+
+  before(async () => {
+    const script = ['wait 300'];
+    for (const step of kMuseumWalk) {
+      script.push(`move ${step.x} ${step.y}`, 'click left');
+      if (step.picture !== null) script.push('wait 500');
+      if (step.snapshot) script.push(`snapshot ${step.snapshot}`);
+    }
+    nativeTrace = headlessSnapshots(work, script, ['--menu', kMuseum]);
+    const served = await servePage(pageDir);
+    server = served.server;
+    browser = await launchBrowser();
+    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+    page.on('console', (message) => {
+      if (message.type() === 'log') log.push(message.text());
+    });
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${served.url}?menu=museum&trace`);
+    box = await page.locator('#screen').boundingBox();
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.kill();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  it('starts on the hall of its own menu file', async () => {
+    await settle(page, log, kMuseumStart, 1);
+    assert.deepEqual(log, ['picture hall.pcx']);
+  });
+
+  const shown = new Map([[kMuseumStart, 1]]);
+  for (const step of kMuseumWalk.filter(({ picture }) => picture !== null)) {
+    const times = (shown.get(step.picture) ?? 0) + 1;
+    shown.set(step.picture, times);
+    const check = step.snapshot ? ', pixel for pixel as headless' : '';
+    it(`shows ${step.picture} from a click on "${step.to}"${check}`, async () => {
+      await page.mouse.click(box.x + step.x, box.y + step.y);
+      await settle(page, log, step.picture, times);
+      if (step.snapshot) {
+        assert.deepEqual(await canvasDiff(page, path.join(work, step.snapshot)),
+                         { differing: 0, first: null });
+      }
+    });
+  }
+
+  it('ends with status 0 on "Leave the museum", having logged what headless logs', async () => {
+    const leave = kMuseumWalk.at(-1);
+    await page.mouse.click(box.x + leave.x, box.y + leave.y);
+    await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
+    assert.equal(await page.evaluate(() => Module.exitStatus), 0);
+    assert.equal(await statusText(page), kEnded);
+    assert.deepEqual(log, ['picture hall.pcx', 'click hall zone 1', 'picture paint.pcx',
+                           'click paintings zone 1', 'picture portrait.pcx',
+                           'click portrait zone 1', 'picture hands.pcx',
+                           'click portrait-hands zone 1', 'picture portrait.pcx',
+                           'click portrait zone 2', 'picture paint.pcx', 'click paintings zone 4',
+                           'picture hall.pcx', 'click hall zone 3', 'picture visit.pcx',
+                           'click visit zone 1', 'picture hall.pcx', 'click hall zone 4']);
+    assert.deepEqual(log, nativeTrace);
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe('an example menu on the keyboard alone', () => {
+  const log = [];
+  const errors = [];
+  let server;
+  let browser;
+  let page;
+  let pressFor;
+  let pressTo;
+
+  before(async () => {
+    const served = await servePage(pageDir);
+    server = served.server;
+    browser = await launchBrowser();
+    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+    page.on('console', (message) => {
+      if (message.type() === 'log') log.push(message.text());
+    });
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${served.url}?menu=museum&trace`);
+    ({ pressFor, pressTo } = menuKeys(page, log));
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.kill();
+  });
+
+  it('goes round the hall\'s zones with Tab, each named as its image map names it', async () => {
+    await settle(page, log, kMuseumStart, 1);
+    await page.keyboard.press('Tab');  // onto the canvas
+    assert.equal(await focused(page), 'screen');
+    for (const label of ['Paintings', 'Old maps', 'Your visit', 'Leave the museum', 'Paintings']) {
+      await pressFor('Tab', label);
+    }
+    assert.equal(await focused(page), 'screen');
+  });
+
+  it('opens Paintings and A portrait with Enter, the hands with Space', async () => {
+    await pressTo('Enter', 'paint.pcx', 1);
+    // The pointer, left in the middle of Paintings, lies in A portrait.
+    assert.equal(await zoneText(page), 'A portrait');
+    await pressFor('Tab', 'The harbour');
+    await pressFor('Shift+Tab', 'A portrait');
+    await pressTo('Enter', 'portrait.pcx', 1);
+    await pressFor('Tab', 'Look at the hands');
+    await pressTo(' ', 'hands.pcx', 1);
+    await pressFor('Tab', 'Back to the portrait');
+    await pressTo('Escape', 'portrait.pcx', 2);
+    // Back on the portrait, where the hands' back zone was.
+    assert.equal(await zoneText(page), 'Back to the paintings');
+  });
+
+  it('ends the whole menu at once from "Leave the museum", three screens deep', async () => {
+    await pressFor('Tab', 'Leave the museum');
+    await page.keyboard.press('Enter');
+    await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
+    assert.equal(await page.evaluate(() => Module.exitStatus), 0);
+    assert.equal(await statusText(page), kEnded);
+    // No screen below it is shown again after the click.
+    assert.deepEqual(log, ['picture hall.pcx', 'click hall zone 1', 'picture paint.pcx',
+                           'click paintings zone 1', 'picture portrait.pcx',
+                           'click portrait zone 1', 'picture hands.pcx',
+                           'click portrait-hands zone 1', 'picture portrait.pcx',
+                           'click portrait zone 3']);
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe('an address that names no example menu', () => {
+  let server;
+  let url;
+  let browser;
+
+  before(async () => {
+    ({ server, url } = await servePage(pageDir));
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.kill();
+  });
+
+  // `says`: what the status line starts with, and what it must name. `ran`: whether the
+  // program starts (and tells that it has no such menu) or the page refuses the name itself.
+  const cases = [
+    { menu: '../x', says: '«../x» no es el nombre de un menú de ejemplo', ran: false },
+    // A path to a menu that is there is no more a name than one to nowhere.
+    { menu: '../pictures', says: '«../pictures» no es el nombre de un menú de ejemplo',
+      ran: false },
+    { menu: '', says: 'Falta el nombre del menú de ejemplo', ran: false },
+    { menu: 'nosuch', says: 'No se ha podido abrir el menú', names: ['"nosuch"', 'museum'],
+      ran: true },
+  ];
+  for (const { menu, says, names = [], ran } of cases) {
+    it(`says so in the status line for ?menu=${menu}, and runs no other menu`, async () => {
+      const page = await browser.newPage();
+      const log = [];
+      page.on('console', (message) => log.push(message.text()));
+      await page.goto(`${url}?menu=${encodeURIComponent(menu)}&trace`);
+      await waitFor(async () => (await statusText(page)).startsWith(says),
+                    `"${says}" in the status line; it says "${await statusText(page)}"`);
+      const text = await statusText(page);
+      console.log(`?menu=${menu}: ${text}`);
+      for (const name of names) assert.ok(text.includes(name), text);
+      assert.equal(await page.evaluate(() => Module.exitStatus), ran ? 2 : null);
+      assert.equal(await page.evaluate(() => document.body.classList.contains('ended')), true);
+      // Reloading the same address would say the same again.
+      assert.equal(await page.locator('#restart').isVisible(), false);
+      assert.deepEqual(log.filter((line) => line.startsWith('picture ')), []);
+      await page.close();
+    });
+  }
 });
 
 // The canvas's box on the page once the program has set its screen up.
