@@ -6,7 +6,7 @@
 #   make release  optimised build only
 #   make lint     clang-format check and clang-tidy on the library and the platform
 #   make bench    the benchmarks
-#   make fuzz     the four fuzz targets for 15 s each (clang, libFuzzer)
+#   make fuzz     the six fuzz targets for 15 s each (clang, libFuzzer)
 #   make fuzz-long  the fuzz targets on every core for FUZZ_SECONDS (1200) s, then their figures
 #   make soak     10,000 random picture changes: heap, RSS and time per change
 #   make bench-compare  ours beside Allegro 4 and Pillow on the same inputs (bench/RESULTS.md)

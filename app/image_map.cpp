@@ -120,17 +120,30 @@ std::string_view first_word(std::string_view line) {
   return line.substr(0, end);
 }
 
-// Text as it appears in a message: quoted, cut when long.
+// Text as it appears in a message: quoted, cut when long, and a control character written as
+// \xNN. An HTML attribute may hold a line break and any line an escape sequence: as they are,
+// they would break the message's line or drive the terminal it is shown on.
 std::string quoted(std::string_view s) {
   constexpr size_t kShown = 40;
-  std::string text = "\"";
-  if (s.size() <= kShown) {
-    text.append(s);
-  } else {
+  std::string_view shown = s;
+  if (s.size() > kShown) {
     size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole chars
-    text.append(s.substr(0, cut)).append("...");
+    shown = s.substr(0, cut);
   }
+  std::string text = "\"";
+  for (const char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  if (shown.size() < s.size()) text += "...";
   return text.append("\"");
 }
 

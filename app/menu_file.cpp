@@ -38,7 +38,24 @@ constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file"
 
 constexpr int kNoScreen = -1;
 
-// Any text from the file, quoted for a message: a control character would garble the line.
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+bool HasControl(std::string_view text) {
+  for (const char c : text) {
+    if (IsControl(static_cast<unsigned char>(c))) return true;
+  }
+  return false;
+}
+
+// A control character as messages show it, \xNN: as it is, it would garble the line.
+void AppendEscaped(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
+// Any text from the file, quoted for a message.
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -46,16 +63,28 @@ std::string Quote(std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
+    } else if (IsControl(byte)) {
+      AppendEscaped(out, byte);
     } else {
       out += c;
     }
   }
   return out + "\"";
+}
+
+// toml++'s own message for a parse error, which may quote the text it stopped at as it stands
+// ("expected 'inf', saw 'i" and a NUL), with its control characters escaped.
+std::string ParseErrorText(std::string_view description) {
+  std::string out;
+  for (const char c : description) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsControl(byte)) {
+      AppendEscaped(out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 const char* TypeName(const toml::node& node) {
@@ -469,7 +498,8 @@ bool MenuChecker::ReadMapLabels(const toml::node& node, size_t areas,
 // GIMP's CERN maps keep no ALT text: the screen's `labels` give them, or replace a map's own.
 void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::table& table,
                                MenuScreen& screen, bool& actions_known) {
-  if (map.empty() || map.find('\0') != std::string::npos) {
+  // The map's messages name it as written: a control character in the name would garble them.
+  if (map.empty() || HasControl(map)) {
     Error(line, "zones " + Quote(map) + " is no image map's file name");
     return;
   }
@@ -743,7 +773,7 @@ MenuRead ParseMenu(std::string_view text, const std::string& path) {
   if (!parsed) {
     const toml::parse_error& error = parsed.error();
     read.errors.push_back(path + ":" + std::to_string(LineOf(error.source())) + ": " +
-                          SwapBack(error.description()));
+                          ParseErrorText(SwapBack(error.description())));
     return read;
   }
   MenuFile menu;

@@ -16,5 +16,5 @@ case "$seconds" in
     exit 2
     ;;
 esac
-echo "fuzz_long: 4 targets on $(nproc) cores for $seconds s"
+echo "fuzz_long: 6 targets on $(nproc) cores for $seconds s"
 SECONDS_EACH=$seconds FUZZ_CORES=$(nproc) exec "$(dirname "$0")/fuzz_smoke.sh"

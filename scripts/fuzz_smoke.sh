@@ -1,10 +1,10 @@
 #!/bin/sh
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# all four at once for SECONDS_EACH seconds (15) on their seeds and kept findings, one process
-# each or FUZZ_CORES cores shared among them, on inputs of up to 40,000 bytes so that the PCX
-# reader's 10,000-byte blocks are crossed. Prints a line of executions, coverage and findings
-# for each target; fails when any of them found something. For CI; scripts/fuzz_long.sh is the
-# long run.
+# all six at once for SECONDS_EACH seconds (15) on their seeds and kept findings, with their
+# dictionaries (tests/fuzz/dict/), one process each or FUZZ_CORES cores shared among them, on
+# inputs of up to 40,000 bytes so that the PCX reader's 10,000-byte blocks are crossed. Prints
+# a line of executions, coverage and findings for each target; fails when any of them found
+# something. For CI; scripts/fuzz_long.sh is the long run.
 set -eu
 case "${1:-}" in
   -h | --help)
@@ -19,7 +19,7 @@ esac
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-fuzz}
 SECONDS_EACH=${SECONDS_EACH:-15}
-targets="pcx_memory pcx_vesa sprite_file input_script"
+targets="pcx_memory pcx_vesa sprite_file input_script menu_file image_map"
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIVLIB_FUZZ=ON -DKIVLIB_SANITIZE=ON -DKIVLIB_BUILD_TESTS=OFF -DKIVLIB_BUILD_BENCH=OFF \
@@ -30,9 +30,9 @@ cmake --build "$BUILD" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; 
 # so that all reach about the same number of executions. Without FUZZ_CORES, one process each.
 share() {
   case "$1" in
-    pcx_memory) echo 9 ;;
-    pcx_vesa) echo 4 ;;
-    sprite_file) echo 2 ;;
+    pcx_memory) echo 7 ;;
+    pcx_vesa) echo 3 ;;
+    sprite_file | menu_file) echo 2 ;;
     *) echo 1 ;;
   esac
 }
@@ -50,8 +50,10 @@ for t in $targets; do
   mkdir -p "$work" "$work-findings"
   kept=""
   if [ -d "tests/fuzz/regressions/$t" ]; then kept="tests/fuzz/regressions/$t"; fi
+  dict=""
+  if [ -f "tests/fuzz/dict/$t.dict" ]; then dict="-dict=tests/fuzz/dict/$t.dict"; fi
   "$BUILD/tests/fuzz/fuzz_$t" -fork="$(workers "$t")" -max_len=40000 \
-    -max_total_time="$SECONDS_EACH" -artifact_prefix="$work-findings/" \
+    -max_total_time="$SECONDS_EACH" -artifact_prefix="$work-findings/" $dict \
     "$work" "tests/fuzz/corpus/$t" $kept >"$work.log" 2>&1 &
   pids="$pids $!"
 done

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
+#include "fuzz/menu_checks.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -23,10 +24,9 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"pcx_memory", kivfuzz::CheckPcxMemory},
-    {"pcx_vesa", kivfuzz::CheckPcxVesa},
-    {"sprite_file", kivfuzz::CheckSpriteFile},
-    {"input_script", kivfuzz::CheckInputScript},
+    {"pcx_memory", kivfuzz::CheckPcxMemory},   {"pcx_vesa", kivfuzz::CheckPcxVesa},
+    {"sprite_file", kivfuzz::CheckSpriteFile}, {"input_script", kivfuzz::CheckInputScript},
+    {"menu_file", kivfuzz::CheckMenuFile},     {"image_map", kivfuzz::CheckImageMap},
 };
 
 void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
