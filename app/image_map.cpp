@@ -42,6 +42,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/escaped.h"
+
 #ifndef KIVMENU_HTML_MAPS
 #define KIVMENU_HTML_MAPS 0
 #endif
@@ -131,20 +133,10 @@ std::string quoted(std::string_view s) {
     while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole chars
     shown = s.substr(0, cut);
   }
-  std::string text = "\"";
-  for (const char c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 15];
-    } else {
-      text += c;
-    }
-  }
-  if (shown.size() < s.size()) text += "...";
-  return text.append("\"");
+  // Appended piece by piece: GCC 12 warns about its own char_traits in "\"" + std::string.
+  std::string text(1, '"');
+  text += EscapeControls(shown);
+  return text.append(shown.size() < s.size() ? "...\"" : "\"");
 }
 
 // A label as a title bar can show it: no line breaks or other control characters.

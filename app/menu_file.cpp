@@ -15,6 +15,7 @@
 #include <map>
 #include <utility>
 
+#include "app/escaped.h"
 #include "app/image_map.h"
 
 // Parse errors come back as a value, so none can escape as an exception.
@@ -38,53 +39,18 @@ constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file"
 
 constexpr int kNoScreen = -1;
 
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
-
-bool HasControl(std::string_view text) {
-  for (const char c : text) {
-    if (IsControl(static_cast<unsigned char>(c))) return true;
-  }
-  return false;
-}
-
-// A control character as messages show it, \xNN: as it is, it would garble the line.
-void AppendEscaped(std::string& out, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
-}
+bool HasControl(std::string_view text) { return EscapeControls(text) != text; }
 
 // Any text from the file, quoted for a message.
 std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (IsControl(byte)) {
-      AppendEscaped(out, byte);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// toml++'s own message for a parse error, which may quote the text it stopped at as it stands
-// ("expected 'inf', saw 'i" and a NUL), with its control characters escaped.
-std::string ParseErrorText(std::string_view description) {
   std::string out;
-  for (const char c : description) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsControl(byte)) {
-      AppendEscaped(out, byte);
-    } else {
-      out += c;
-    }
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return out;
+  std::string quoted(1, '"');
+  quoted += EscapeControls(out);
+  return quoted.append(1, '"');
 }
 
 const char* TypeName(const toml::node& node) {
@@ -773,7 +739,7 @@ MenuRead ParseMenu(std::string_view text, const std::string& path) {
   if (!parsed) {
     const toml::parse_error& error = parsed.error();
     read.errors.push_back(path + ":" + std::to_string(LineOf(error.source())) + ": " +
-                          ParseErrorText(SwapBack(error.description())));
+                          EscapeControls(SwapBack(error.description())));
     return read;
   }
   MenuFile menu;
