@@ -33,16 +33,13 @@
 // label in quotes after the URL (as Apache's imagemap files have it), HTML as browsers read it.
 #include "app/image_map.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "app/escaped.h"
+#include "platform/safe_file.h"
 
 #ifndef KIVMENU_HTML_MAPS
 #define KIVMENU_HTML_MAPS 0
@@ -580,49 +577,18 @@ void read_html(std::string_view text, MapRead&, Report& report) {
 
 #endif
 
-std::string read_failure(int fd) {
-  std::string why = std::strerror(errno);
-  if (fd >= 0) ::close(fd);
-  return why;
-}
-
 }  // namespace
 
 MapRead ReadImageMap(const std::string& path) {
-  MapRead read;
-  // Never waits: a FIFO opened for reading with no writer would block the menu at start.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    read.errors.push_back(path + ": cannot read: " + read_failure(fd));
-    return read;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    read.errors.push_back(path + ": cannot read: " + read_failure(fd));
-    return read;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    read.errors.push_back(
-        path + ": cannot read: " + (S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file"));
-    return read;
-  }
-  // Read to the end rather than to st_size, which some files do not tell, and one byte past
-  // the limit to know that it is passed.
   std::string text;
-  char buffer[16384];
-  while (text.size() <= kMaxMapBytes) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      read.errors.push_back(path + ": cannot read: " + read_failure(fd));
-      return read;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<size_t>(got));
+  // Past the limit it is read no further: ParseImageMap tells that it is too large.
+  if (platform::read_regular_file(path.c_str(), kMaxMapBytes, text) || errno == EFBIG) {
+    return ParseImageMap(text, path);
   }
-  ::close(fd);
-  return ParseImageMap(text, path);
+  const char* reason = errno == EISDIR   ? "is a folder"
+                       : errno == EINVAL ? "not a regular file"
+                                         : std::strerror(errno);
+  return {{}, {path + ": cannot read: " + reason}};
 }
 
 MapRead ParseImageMap(std::string_view text, const std::string& path) {

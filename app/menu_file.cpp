@@ -3,10 +3,6 @@
 // menu is handed back only when there is none: the menu never runs half a file.
 #include "app/menu_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +13,7 @@
 
 #include "app/escaped.h"
 #include "app/image_map.h"
+#include "platform/safe_file.h"
 
 // Parse errors come back as a value, so none can escape as an exception.
 #define TOML_EXCEPTIONS 0
@@ -678,54 +675,16 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
   }
 }
 
-// The whole of a regular file of at most kMaxFileBytes, or why not.
-bool ReadWhole(const std::string& path, std::string& text, std::string& reason) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting; on a regular file it changes nothing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  bool ok = false;
-  if (::fstat(fd, &info) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = S_ISDIR(info.st_mode) ? "it is a folder" : "not a regular file";
-  } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
-    reason = kTooLarge;
-  } else {
-    // Read one byte past the limit, for a file that grew since fstat.
-    text.resize(kMaxFileBytes + 1);
-    size_t got = 0;
-    ok = true;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        reason = std::strerror(errno);
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    text.resize(got);
-    if (ok && got > kMaxFileBytes) {
-      reason = kTooLarge;
-      ok = false;
-    }
-  }
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 MenuRead ReadMenuFile(const std::string& path) {
-  std::string text, reason;
-  if (!ReadWhole(path, text, reason)) return {std::nullopt, {path + ": cannot read: " + reason}};
-  return ParseMenu(text, path);
+  std::string text;
+  if (platform::read_regular_file(path.c_str(), kMaxFileBytes, text)) return ParseMenu(text, path);
+  const char* reason = errno == EISDIR   ? "it is a folder"
+                       : errno == EINVAL ? "not a regular file"
+                       : errno == EFBIG  ? kTooLarge
+                                         : std::strerror(errno);
+  return {std::nullopt, {path + ": cannot read: " + reason}};
 }
 
 MenuRead ParseMenu(std::string_view text, const std::string& path) {

@@ -163,4 +163,20 @@ std::FILE* open_regular_file(const char* path) {
   return file;
 }
 
+bool read_regular_file(const char* path, size_t limit, std::string& text) {
+  std::FILE* file = open_regular_file(path);
+  if (file == nullptr) return false;
+  text.resize(limit + 1);
+  const size_t got = std::fread(text.data(), 1, text.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  keeping_errno([file] { std::fclose(file); });
+  text.resize(got);
+  if (failed) return false;
+  if (got > limit) {
+    errno = EFBIG;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -14,7 +14,9 @@
 // the file itself may be written, the stream writes the file in place: that is the one way left.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -36,5 +38,11 @@ void discard_replacement(std::FILE* file);
 // A stream reading `path`, or nullptr with errno set when it cannot be opened or is not a
 // regular file. It never waits: opening a FIFO that nothing writes to would wait forever.
 std::FILE* open_regular_file(const char* path);
+
+// The whole of the regular file `path`, opened as open_regular_file opens it, into `text`,
+// when it holds at most `limit` bytes: read to its end (one byte past the limit, for a file
+// that grows while it is read), not to the size it tells. False with errno set otherwise:
+// EISDIR for a folder, EINVAL for anything else that is no regular file, EFBIG past `limit`.
+bool read_regular_file(const char* path, size_t limit, std::string& text);
 
 }  // namespace platform
