@@ -63,8 +63,6 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
   return text;
 }
 
-constexpr const char* kMenuFileName = "menu.toml";
-
 // The help of --pictures names the folder the menu would use without it, or where it looked.
 std::string pictures_help(const BundledPictures& bundled) {
   const std::string what =
@@ -136,17 +134,15 @@ std::string pictures_folder(const platform::ProgramArguments& args,
                             const BundledPictures& bundled) {
   if (const auto pictures = args.find("--pictures"); pictures != args.end())
     return pictures->second;
-  if (const auto menu = args.find("--menu"); menu != args.end()) {
-    const fs::path folder = fs::path(menu->second).parent_path();
-    return folder.empty() ? "." : folder.string();
-  }
+  if (const auto menu = args.find("--menu"); menu != args.end())
+    return app::MenuFolder(menu->second);
   return bundled.folder;
 }
 
 // --menu, else the pictures folder's own menu.toml; empty for the bundled menu, built in.
 std::string menu_file(const platform::ProgramArguments& args, const std::string& pictures) {
   if (const auto menu = args.find("--menu"); menu != args.end()) return menu->second;
-  const fs::path own = fs::path(pictures) / kMenuFileName;
+  const fs::path own = fs::path(pictures) / app::kMenuFileName;
   return is_file(own) ? own.string() : "";
 }
 
@@ -161,7 +157,7 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
     return platform::kProgramFailed;
   }
   const std::string path = menu_file(args, chosen.pictures);
-  app::MenuRead read = path.empty() ? app::ReadBundledMenu() : app::ReadMenuFile(path);
+  app::MenuRead read = app::ReadMenuFileOrBundled(path);
   for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
   if (!read.menu) {
     std::fprintf(stderr, "kivmenu: %s: nothing was started\n",

@@ -677,6 +677,11 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
 
 }  // namespace
 
+std::string MenuFolder(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
 MenuRead ReadMenuFile(const std::string& path) {
   std::string text;
   if (platform::read_regular_file(path.c_str(), kMaxFileBytes, text)) return ParseMenu(text, path);

@@ -70,6 +70,13 @@ struct MenuRead {
   std::vector<std::string> errors;  // each "FILE:LINE: what is wrong"
 };
 
+// The name of a folder's own menu file: kivmenu runs it for --pictures DIR, kivpcx checks it.
+inline constexpr const char* kMenuFileName = "menu.toml";
+
+// The folder of the menu file at `path`, where its pictures are looked up unless told otherwise
+// ("." for a bare file name).
+std::string MenuFolder(const std::string& path);
+
 // Reads and checks the menu file at `path`; maps are looked up beside it.
 MenuRead ReadMenuFile(const std::string& path);
 // The same for a file's text already read; `path` names it in messages and places its maps.
@@ -80,6 +87,10 @@ MenuRead ParseMenu(std::string_view text, const std::string& path);
 inline constexpr const char* kBundledMenuName = "menu.toml (bundled)";
 std::string_view BundledMenuText();
 inline MenuRead ReadBundledMenu() { return ParseMenu(BundledMenuText(), kBundledMenuName); }
+// The menu file at `path`, or the bundled menu when `path` is empty.
+inline MenuRead ReadMenuFileOrBundled(const std::string& path) {
+  return path.empty() ? ReadBundledMenu() : ReadMenuFile(path);
+}
 
 // The index of the screen `id`, or -1.
 int FindScreen(const MenuFile& menu, std::string_view id);

@@ -14,7 +14,6 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
-#include "tools/bundled_menu.h"
 #include "tools/file_io.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
@@ -267,7 +266,6 @@ bool is_file(const std::string& path) {
 
 // The menu a folder stands for: its own menu.toml, or, without one, the bundled menu on the
 // pictures the folder holds.
-constexpr const char* kFolderMenu = "menu.toml";
 
 // What to do when the bundled menu is not installed, where --menu is taken.
 
@@ -288,14 +286,14 @@ int cmd_check(const Args& args) {
   }
   const std::string& target = named[0];
   std::string menu_path = target;
-  std::string dir = tools::folder_of(target);
+  std::string dir = app::MenuFolder(target);
   if (is_folder(target)) {
     dir = target;
-    menu_path = tools::picture_path(target, kFolderMenu);
+    menu_path = tools::picture_path(target, app::kMenuFileName);
     if (!is_file(menu_path)) {
       if (!pictures.empty()) {
         std::fprintf(stderr, "kivpcx: %s has no %s: --pictures goes with a menu file\n",
-                     target.c_str(), kFolderMenu);
+                     target.c_str(), app::kMenuFileName);
         return kUsage;
       }
       menu_path.clear();
@@ -305,7 +303,7 @@ int cmd_check(const Args& args) {
     if (!is_folder(pictures)) return fail(pictures + ": not a folder");
     dir = pictures;
   }
-  const app::MenuRead read = tools::named_or_bundled_menu(menu_path);
+  const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) {
     // The file's own errors are what check finds: one line each, as its problems are.
     for (const std::string& e : read.errors) std::printf("%s\n", e.c_str());
@@ -346,7 +344,7 @@ int cmd_template(const Args& args) {
   }
   const std::string& dir = dirs[0];
   if (!is_folder(dir)) return fail(dir + ": not a folder");
-  const app::MenuRead read = tools::named_or_bundled_menu(menu_path);
+  const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) return fail_on_menu(read);
   // Screens that share a picture share its template: the first of them draws it.
   std::vector<tools::LabelledScreen> screens;

@@ -15,7 +15,6 @@
 #include "kivlib/kivlib.h"
 #include "platform/machine.h"
 #include "platform/png_snapshot.h"
-#include "tools/bundled_menu.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 
@@ -279,7 +278,7 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  const app::MenuRead read = named_or_bundled_menu(menu_path);
+  const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) {
     for (const std::string& e : read.errors) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
     return 1;

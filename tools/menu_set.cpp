@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "kivlib/kivlib.h"
-#include "tools/bundled_menu.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
+#include "tools/picture_art.h"
 
 namespace tools {
 

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 
 #include <algorithm>
+#include <filesystem>
 #include FT_FREETYPE_H
 
 #include "kivlib/kivlib.h"
@@ -203,6 +204,14 @@ void draw_icon(int size) {
   icon_button(g, 35, 42, 23, 15, kExitFace);
   frame(0, 0, g.last(64), g.last(64), g.line(), kEdge);
   icon_arrow(g, 40, 27, 30);
+}
+
+std::string shown_title(const app::MenuScreen& screen) {
+  return screen.title.empty() ? screen.id : screen.title;
+}
+
+std::string picture_path(const std::string& dir, const std::string& name) {
+  return (std::filesystem::path(dir) / name).string();
 }
 
 }  // namespace tools

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/layout.h"
+#include "app/menu_file.h"
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
@@ -77,5 +79,12 @@ inline constexpr int kIconMaxSize = 256;
 // kIconMaxSize), in the colours of set_palette: a menu screen with its title panel, four zones
 // (the last one the exit) and the cursor arrow pointing into one of them.
 void draw_icon(int size);
+
+// What a screen's picture is called in its title panel: its title, or its id when it has none.
+std::string shown_title(const app::MenuScreen& screen);
+
+// The picture `name` of a screen in the pictures folder `dir`, as the menu, which runs in that
+// folder, opens it.
+std::string picture_path(const std::string& dir, const std::string& name);
 
 }  // namespace tools

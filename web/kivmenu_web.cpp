@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 // The bundled menu, and the examples' folders beside it (?menu=NAME: /examples/NAME).
 constexpr const char* kBundledMenu = "/pictures/menu.toml";
 constexpr const char* kExamples = "/examples";
-constexpr const char* kMenuFileName = "menu.toml";
 // The status when the menu file cannot be run: the page then says it could not open the menu.
 constexpr int kNoMenu = 2;
 
@@ -56,7 +55,7 @@ std::string example_names() {
   std::vector<std::string> names;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(kExamples, error)) {
-    if (fs::is_regular_file(entry.path() / kMenuFileName, error)) {
+    if (fs::is_regular_file(entry.path() / app::kMenuFileName, error)) {
       names.push_back(entry.path().filename().string());
     }
   }
@@ -70,7 +69,7 @@ std::string example_names() {
 // as a file that cannot be read: the visitor typed a name, not a path.
 bool is_missing_example(const fs::path& path) {
   std::error_code error;
-  return path.parent_path().parent_path() == kExamples && path.filename() == kMenuFileName &&
+  return path.parent_path().parent_path() == kExamples && path.filename() == app::kMenuFileName &&
          !fs::exists(path, error);
 }
 
@@ -85,8 +84,7 @@ bool use_menu(const std::string& path) {
   app::MenuRead read = app::ReadMenuFile(path);
   for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
   if (!read.menu) return false;
-  const fs::path parent = fs::path(path).parent_path();
-  const std::string folder = parent.empty() ? "." : parent.string();
+  const std::string folder = app::MenuFolder(path);
   if (chdir(folder.c_str()) != 0) {
     std::perror(("kivmenu: " + folder).c_str());
     return false;

@@ -21,7 +21,6 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
-#include "tools/bundled_menu.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
