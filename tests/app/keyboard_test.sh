@@ -47,8 +47,14 @@ screenshots_saved() { [ "$(grep -c '^kivmenu: saved' "$trace")" -ge "$saved" ]; 
 # Presses the keys, then F12: once its screenshot is saved the window has taken the keys before
 # it too, in order.
 press() {
+  press_at 12 "$@"
+}
+# The same with DELAY ms between the keys (xdotool's own is 12).
+press_at() {
+  delay=$1
+  shift
   saved=$((saved + 1))
-  xdotool key "$@" F12
+  xdotool key --delay "$delay" "$@" F12
   wait_until screenshots_saved || fail "the window did not take the keys $*"
 }
 
@@ -129,6 +135,15 @@ press Tab
 expect "Módulo 6152 — kivmenu" "284 174"  # round from the last zone to the first
 press Up
 expect "Salir — kivmenu" "568 422"  # and back
+# Keys that come faster than the host pointer's motion comes back (a burst from a switch
+# device, a quick typist): each goes on from where the one before put the pointer, also right
+# after the user's own move.
+xdotool mousemove --window "$wid" 5 5
+expect "kivmenu" "5 5"
+press_at 1 Tab Tab Tab
+expect "Módulo 6154 — kivmenu" "130 252"
+press_at 1 shift+Tab shift+Tab shift+Tab
+expect "Salir — kivmenu" "568 422"
 press_until KP_Enter ended
 wait "$menu"
 status=$?

@@ -372,11 +372,7 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
     case SDL_QUIT:
       machine.exit(exits_.closed);
     case SDL_MOUSEMOTION:
-      if (warped_ && picture_x(event.motion.x) == warped_x_ &&
-          picture_y(event.motion.y) == warped_y_) {
-        break;  // the host pointer following a key, where the mouse driver has it already
-      }
-      warped_ = false;
+      if (came_back(picture_x(event.motion.x), picture_y(event.motion.y))) break;
       move_pointer(machine, event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -423,6 +419,19 @@ void SdlBackend::take_key(Machine& machine, const SDL_Event& event) {
 
 // The renderer has already mapped the event from window pixels to picture pixels; a pointer
 // beyond the picture (the black border of a fullscreen window) stands at its edge.
+// True for the motion of the host pointer to where a key sent it, and for those of the warps
+// before it; the mouse driver has the pointer where the last key put it already. Any other
+// motion is the user's, and no warp is waited for any more.
+bool SdlBackend::came_back(int x, int y) {
+  const auto warp = std::find(warps_.begin(), warps_.end(), std::pair{x, y});
+  if (warp == warps_.end()) {
+    warps_.clear();
+    return false;
+  }
+  warps_.erase(warps_.begin(), warp + 1);
+  return true;
+}
+
 int SdlBackend::picture_x(int x) const { return std::clamp(x, 0, watch_.shown_width() - 1); }
 int SdlBackend::picture_y(int y) const { return std::clamp(y, 0, watch_.shown_height() - 1); }
 
@@ -447,9 +456,11 @@ void SdlBackend::warp_host_pointer(int x, int y) {
   int window_y = 0;
   SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
                             &window_x, &window_y);
-  warped_ = true;
-  warped_x_ = x;
-  warped_y_ = y;
+  // A warp whose motion never comes back (the pointer left the window first) is not kept for
+  // long: a few keys later it is dropped.
+  constexpr size_t kPendingWarps = 16;
+  if (warps_.size() == kPendingWarps) warps_.pop_front();
+  warps_.emplace_back(x, y);
   SDL_WarpMouseInWindow(window_, window_x, window_y);
 }
 

@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -117,6 +118,7 @@ class SdlBackend : public PacedBackend {
   void move_pointer(Machine& machine, int x, int y);
   void set_buttons(Machine& machine, uint8_t buttons);
   void warp_host_pointer(int x, int y);
+  bool came_back(int x, int y);
   void save_screenshot(Machine& machine);
 
   void fit_mode();  // to the watch's mode
@@ -137,11 +139,9 @@ class SdlBackend : public PacedBackend {
 
   bool exposed_ = false;  // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
-  // Where a key moved the host pointer: the motion that SDL reports for it is no move of the
-  // user's. Until the pointer is seen elsewhere.
-  bool warped_ = false;
-  int warped_x_ = 0;
-  int warped_y_ = 0;
+  // Where keys have sent the host pointer (picture pixels), oldest first, until its motion
+  // events come back: each comes late, maybe after the next key, and must not undo it.
+  std::deque<std::pair<int, int>> warps_;
   std::unique_ptr<ScriptRecorder> recorder_;
 };
 
