@@ -54,10 +54,18 @@ void PacedBackend::set_zones(std::vector<HostZone> zones) {
   zones_changed();
 }
 
-ZoneStep PacedBackend::zone_step(Machine& machine, ZoneKey key, bool repeat) {
+void PacedBackend::take_key(Machine& machine, ZoneKey key, bool repeat) {
   route_.set_picture_size(watch_.shown_width(), watch_.shown_height());
   const MouseDriver& mouse = machine.mouse();
-  return route_.step(key, repeat, pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
+  const ZoneStep step =
+      route_.step(key, repeat, pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
+  if (step.move) pointer_to(machine, step.x, step.y);
+  if (step.click) {
+    // The driver keeps a press released at once down until the program has seen it.
+    const uint8_t held = mouse.buttons();
+    buttons_to(machine, static_cast<uint8_t>(held | 1));
+    buttons_to(machine, static_cast<uint8_t>(held & ~1));
+  }
 }
 
 void PacedBackend::follow_pointer(Machine& machine) {

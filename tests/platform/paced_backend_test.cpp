@@ -40,6 +40,8 @@ class RecordingBackend : public PacedBackend {
  private:
   void pace(Machine& machine) override { pacer_.catch_up(machine); }
   void take_input(Machine&) override {}
+  void pointer_to(Machine&, int, int) override {}
+  void buttons_to(Machine&, uint8_t) override {}
   // The host's time goes by as asked; a wait for input alone lasts a second.
   void wait_for_input(Machine&, int ms) override {
     waits.push_back(ms);

@@ -402,20 +402,19 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   }
 }
 
-// The move and the click go the way of the user's own, and are recorded as such.
 void SdlBackend::take_key(Machine& machine, const SDL_Event& event) {
   const std::optional<ZoneKey> key = zone_key(event.key.keysym);
-  if (!key) return;
-  const ZoneStep step = zone_step(machine, *key, event.key.repeat != 0);
-  if (step.move) {
-    move_pointer(machine, step.x, step.y);
-    warp_host_pointer(step.x, step.y);
-  }
-  if (step.click) {
-    set_buttons(machine, static_cast<uint8_t>(buttons_ | 1));
-    set_buttons(machine, static_cast<uint8_t>(buttons_ & ~1));
-  }
+  if (key) PacedBackend::take_key(machine, *key, event.key.repeat != 0);
 }
+
+// A key's move and click go the way of the user's own, and are recorded as such; the host
+// pointer follows.
+void SdlBackend::pointer_to(Machine& machine, int x, int y) {
+  move_pointer(machine, x, y);
+  warp_host_pointer(x, y);
+}
+
+void SdlBackend::buttons_to(Machine& machine, uint8_t buttons) { set_buttons(machine, buttons); }
 
 // The renderer has already mapped the event from window pixels to picture pixels; a pointer
 // beyond the picture (the black border of a fullscreen window) stands at its edge.

@@ -189,30 +189,23 @@ void WebBackend::sleep_ms(int ms) {
 
 void WebBackend::take_input(Machine& machine) {
   int event[kEventInts];
-  MouseDriver& mouse = machine.mouse();
   while (web_peek_event(event) != 0) {
     web_take_event();
     if (event[3] >= 0) {
       take_key(machine, static_cast<ZoneKey>(event[3]), event[4] != 0);
       continue;
     }
-    mouse.move_to(event[0] * kUnitsPerPixel, event[1] * kUnitsPerPixel);
-    buttons_ = static_cast<uint8_t>(event[2]);
-    mouse.set_buttons(buttons_);
+    pointer_to(machine, event[0], event[1]);
+    buttons_to(machine, static_cast<uint8_t>(event[2]));
   }
 }
 
-// As a user's own move and click: the mouse driver keeps the press down until the program has
-// seen it.
-void WebBackend::take_key(Machine& machine, ZoneKey key, bool repeat) {
-  const ZoneStep step = zone_step(machine, key, repeat);
-  MouseDriver& mouse = machine.mouse();
-  if (step.move) mouse.move_to(step.x * kUnitsPerPixel, step.y * kUnitsPerPixel);
-  if (step.click) {
-    mouse.set_buttons(static_cast<uint8_t>(buttons_ | 1));
-    buttons_ = static_cast<uint8_t>(buttons_ & ~1);
-    mouse.set_buttons(buttons_);
-  }
+void WebBackend::pointer_to(Machine& machine, int x, int y) {
+  machine.mouse().move_to(x * kUnitsPerPixel, y * kUnitsPerPixel);
+}
+
+void WebBackend::buttons_to(Machine& machine, uint8_t buttons) {
+  machine.mouse().set_buttons(buttons);
 }
 
 void WebBackend::show_label(const std::string& label) { web_show_label(label.c_str()); }

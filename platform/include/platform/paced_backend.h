@@ -61,8 +61,15 @@ class PacedBackend : public Backend {
   virtual void zones_changed() {}
 
   const std::vector<HostZone>& zones() const { return route_.zones(); }
-  // What `key` asks, with the pointer where the mouse driver has it; `repeat`: the key is held.
-  ZoneStep zone_step(Machine& machine, ZoneKey key, bool repeat);
+  // Does what `key` asks, with the pointer where the mouse driver has it, as the user's own
+  // pointer would: a move through pointer_to(), then the left button pressed and released
+  // through buttons_to(), the other buttons kept as the host holds them. `repeat`: the key is
+  // held.
+  void take_key(Machine& machine, ZoneKey key, bool repeat);
+  // The pointer to picture pixel (x, y), and the buttons to `buttons`, by the way the host's own
+  // input reaches the mouse driver.
+  virtual void pointer_to(Machine& machine, int x, int y) = 0;
+  virtual void buttons_to(Machine& machine, uint8_t buttons) = 0;
 
   // Presents the frame as it is now.
   void present_now(Machine& machine);

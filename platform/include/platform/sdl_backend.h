@@ -113,6 +113,8 @@ class SdlBackend : public PacedBackend {
   bool handle_events(Machine& machine, int wait);
   void handle(Machine& machine, const SDL_Event& event);
   void take_key(Machine& machine, const SDL_Event& event);
+  void pointer_to(Machine& machine, int x, int y) override;
+  void buttons_to(Machine& machine, uint8_t buttons) override;
   int picture_x(int x) const;
   int picture_y(int y) const;
   void move_pointer(Machine& machine, int x, int y);

@@ -52,13 +52,13 @@ class WebBackend : public PacedBackend {
   void wait_for_input(Machine& machine, int ms) override;
   void present(FrameWatch::Change change) override;
   void show_label(const std::string& label) override;
-  void take_key(Machine& machine, ZoneKey key, bool repeat);
+  void pointer_to(Machine& machine, int x, int y) override;
+  void buttons_to(Machine& machine, uint8_t buttons) override;
   void sleep_ms(int ms);
   void draw();
 
   int64_t last_yield_ns_ = 0;   // page's clock, as machine time, when the page last had a turn
   std::vector<uint32_t> rgba_;  // the canvas's pixels
-  uint8_t buttons_ = 0;         // as the pointer's last event had them
 };
 
 }  // namespace platform
