@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_command.h"
 
 namespace {
+
+using kivtest::contents;
+using kivtest::names_in;
 
 namespace fs = std::filesystem;
 
@@ -51,21 +55,6 @@ std::string fresh_dir(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return fs::canonical(dir).string();
-}
-
-// The names in `dir`, sorted.
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool is_png(const std::string& path) { return contents(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_command.h"
 
 namespace {
+
+using kivtest::contents;
 
 namespace fs = std::filesystem;
 
@@ -31,11 +34,6 @@ std::string write_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
   return path;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs the build's kivmenu, stopped after 20 s (status 124) so that a hang fails.

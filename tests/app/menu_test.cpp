@@ -20,6 +20,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
+#include "support/files.h"
 #include "support/menu_program.h"
 
 namespace {
@@ -295,11 +296,6 @@ TEST_F(MenuTest, TheZoneListenerHearsTheZonesOfTheScreenShown) {
   EXPECT_EQ(heard, (std::vector<std::string>{menu, module, page, module, menu}));
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(MenuTest, AMissingPictureKeepsThePreviousOneWithTheNewZones) {
   const std::string dir = testing::TempDir() + "kivmenu_missing_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
@@ -315,9 +311,9 @@ TEST_F(MenuTest, AMissingPictureKeepsThePreviousOneWithTheNewZones) {
             "picture mu.pcx\nclick menu zone 2\npicture _3.pcx\n"
             "picture _3.pcx not shown: No such file or directory\nclick 6153 zone 1\n"
             "picture mu.pcx\nclick menu zone 10\n");
-  const std::string before = read_file(dir + "/snaps/before.png");
+  const std::string before = kivtest::contents(dir + "/snaps/before.png");
   EXPECT_FALSE(before.empty());
-  EXPECT_EQ(read_file(dir + "/snaps/after.png"), before);
+  EXPECT_EQ(kivtest::contents(dir + "/snaps/after.png"), before);
   std::filesystem::remove_all(dir);
 }
 

@@ -25,9 +25,12 @@
 
 #include "kivlib/sprite_draw.h"
 #include "platform/safe_file.h"
+#include "support/files.h"
 #include "support/machine_fixture.h"
 
 namespace {
+
+using kivtest::contents;
 
 using kivtest::exit_status;
 
@@ -127,11 +130,6 @@ BankState bank_state() {
     s.records.push_back(SpriteBank[k] ? record_bytes(SpriteBank[k]) : Bytes{});
   }
   return s;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void put_text(const std::string& path, const std::string& text) {

@@ -17,10 +17,14 @@
 
 #include "platform/headless.h"
 #include "platform/png_snapshot.h"
+#include "support/files.h"
 #include "support/interrupts.h"
 #include "support/machine_fixture.h"
 
 namespace {
+
+using kivtest::contents;
+using kivtest::names_in;
 
 using platform::REGS;
 using platform::TraceEvent;
@@ -495,21 +499,6 @@ TEST_F(PngTest, WritesTheFrameThroughTheDac) {
       ASSERT_EQ(pixel[2], e.want_b) << x << "," << y;
     }
   }
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The names in `dir`, sorted.
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A failed write leaves the old file as it was and nothing beside it.

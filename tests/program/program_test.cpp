@@ -18,8 +18,11 @@
 
 #include "platform/dos.h"
 #include "platform/sdl_backend.h"
+#include "support/files.h"
 
 namespace {
+
+using kivtest::contents;
 
 namespace fs = std::filesystem;
 using platform::REGS;
@@ -38,11 +41,6 @@ struct Ended {
   std::string out;
   std::string err;
 };
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A fresh empty folder, by its real path.
 std::string fresh_dir(const std::string& name) {

@@ -21,6 +21,7 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
+#include "support/files.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -28,6 +29,8 @@
 #include "tools/run_tool.h"
 
 namespace {
+
+using kivtest::contents;
 
 namespace fs = std::filesystem;
 
@@ -119,11 +122,6 @@ tools::PngImage noise_picture() {
 void write(const std::string& path, const tools::PngImage& image) {
   std::string error;
   ASSERT_TRUE(tools::write_png(path, image, error)) << error;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST_F(KivpcxTest, HelpAndBadArguments) {

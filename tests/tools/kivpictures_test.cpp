@@ -21,6 +21,7 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
+#include "support/files.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -28,6 +29,9 @@
 #include "tools/run_tool.h"
 
 namespace {
+
+using kivtest::contents;
+using kivtest::names_in;
 
 namespace fs = std::filesystem;
 
@@ -167,11 +171,6 @@ TEST_F(KivpicturesIconTest, RefusesWhatIsNoIconAndWritesNothing) {
   EXPECT_NE(help.out.find("--icon FILE.png [SIZE]"), std::string::npos) << help.out;
 }
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -179,16 +178,6 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 const std::string kBundled = std::string(KIVLIB_SOURCE_DIR) + "/pictures";
-
-// The names of the files in `dir`, sorted.
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The palette of the picture at `path`.
 std::array<kivlib::RGBrec, 256> palette_of(const std::string& path) {
