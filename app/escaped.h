@@ -1,4 +1,5 @@
-// Text read from a menu file or an image map, as a message shows it.
+// Text read from a menu file or an image map, as a message, a window's title or a screen reader
+// shows it.
 #pragma once
 
 #include <string>
@@ -22,6 +23,18 @@ inline std::string EscapeControls(std::string_view text) {
     }
   }
   return out;
+}
+
+// A zone's label as a title bar and a screen reader take it: each control character a space (a
+// line break would end the title), and no spaces or tabs at its ends.
+inline std::string LabelText(std::string_view text) {
+  std::string label(text);
+  for (char& c : label) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  const size_t first = label.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return label.substr(first, label.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace app

@@ -136,15 +136,6 @@ std::string quoted(std::string_view s) {
   return text.append(shown.size() < s.size() ? "...\"" : "\"");
 }
 
-// A label as a title bar can show it: no line breaks or other control characters.
-std::string label_text(std::string_view s) {
-  std::string label(trim(s));
-  for (char& c : label) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
-  return label;
-}
-
 // Where UTF-8 breaks in `text`, or npos. Overlong forms, surrogates and code points past
 // U+10FFFF count as broken, as they do for every reader of UTF-8.
 size_t bad_utf8(std::string_view text) {
@@ -364,12 +355,12 @@ std::string read_ncsa_rect(MapRead& read, std::string_view rest, std::string_vie
   while (pos < rest.size() && !is_space(rest[pos])) ++pos;
   const std::string_view link = rest.substr(link_start, pos - link_start);
   if (link.empty() || looks_like_point(link)) return std::string(kNoLink);
-  std::string label = label_text(comment);
+  std::string label = LabelText(comment);
   skip_spaces(rest, pos);
   if (pos < rest.size() && rest[pos] == '"') {
     const size_t close = rest.find('"', pos + 1);
     if (close == std::string_view::npos) return "a label whose closing quote is missing";
-    label = label_text(rest.substr(pos + 1, close - pos - 1));
+    label = LabelText(rest.substr(pos + 1, close - pos - 1));
     pos = close + 1;
   }
   int c[4] = {};
@@ -531,7 +522,7 @@ std::string read_html_area(xmlNode* node, int line, MapRead& read) {
   if (!fault.empty()) return fault;
   XmlText label = attribute(node, "alt");
   if (trim(view(label)).empty()) label = attribute(node, "title");
-  return add_rect(read, c, link, label_text(view(label)), line);
+  return add_rect(read, c, link, LabelText(view(label)), line);
 }
 
 // Every <area> inside a <map>, in the document's order; areas elsewhere belong to no map and

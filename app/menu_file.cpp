@@ -561,7 +561,7 @@ bool MenuChecker::SetLabel(size_t number, const std::string& label, const std::s
     Error(file, line, name + "'s label " + Quote(label) + " holds a NUL character");
     return false;
   }
-  zone.label = label;
+  zone.label = LabelText(label);
   return true;
 }
 

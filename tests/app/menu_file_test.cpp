@@ -945,3 +945,19 @@ TEST(MenuFile, FilesThatCannotBeRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label is what a title bar shows and a screen reader says: a line break or tab in the file
+// becomes a space, and none stands at its ends, whether it comes from the menu file or a map.
+TEST(MenuFile, LabelsKeepNoLineBreaks) {
+  const MenuRead read = app::ParseMenu(
+      "[[screen]]\nid = \"a\"\npicture = \"a.pcx\"\n"
+      "zones = [{ rect = [0, 0, 10, 10], action = \"exit\", label = \" Mapa\\tdel\\npuerto\\n\" "
+      "}]\n",
+      "menu.toml");
+  ASSERT_TRUE(read.menu.has_value()) << JoinErrors(read.errors);
+  EXPECT_EQ(read.menu->screens[0].zones[0].label, "Mapa del puerto");
+}
+
+}  // namespace
