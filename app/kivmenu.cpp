@@ -124,11 +124,6 @@ struct ChosenMenu {
   app::MenuFile menu;
 };
 
-bool is_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
 // --pictures, else the folder of --menu, else the bundled folder (empty when not installed).
 std::string pictures_folder(const platform::ProgramArguments& args,
                             const BundledPictures& bundled) {
@@ -142,8 +137,7 @@ std::string pictures_folder(const platform::ProgramArguments& args,
 // --menu, else the pictures folder's own menu.toml; empty for the bundled menu, built in.
 std::string menu_file(const platform::ProgramArguments& args, const std::string& pictures) {
   if (const auto menu = args.find("--menu"); menu != args.end()) return menu->second;
-  const fs::path own = fs::path(pictures) / app::kMenuFileName;
-  return is_file(own) ? own.string() : "";
+  return app::FolderMenuFile(pictures);
 }
 
 int choose_menu(const platform::ProgramArguments& args, const BundledPictures& bundled,

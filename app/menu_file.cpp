@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include "app/escaped.h"
@@ -680,6 +681,15 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
 std::string MenuFolder(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? "." : folder.string();
+}
+
+std::string FolderMenuFile(const std::string& folder) {
+  const std::filesystem::path own = std::filesystem::path(folder) / kMenuFileName;
+  std::error_code error;
+  return std::filesystem::symlink_status(own, error).type() ==
+                 std::filesystem::file_type::not_found
+             ? ""
+             : own.string();
 }
 
 MenuRead ReadMenuFile(const std::string& path) {

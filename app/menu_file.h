@@ -73,6 +73,11 @@ struct MenuRead {
 // The name of a folder's own menu file: kivmenu runs it for --pictures DIR, kivpcx checks it.
 inline constexpr const char* kMenuFileName = "menu.toml";
 
+// The folder's own menu file, when anything of that name is there (a file, a folder, a FIFO, a
+// link to nothing): one that cannot be read is then an error, never a silent fall back to the
+// bundled menu. Empty when there is none.
+std::string FolderMenuFile(const std::string& folder);
+
 // The folder of the menu file at `path`, where its pictures are looked up unless told otherwise
 // ("." for a bare file name).
 std::string MenuFolder(const std::string& path);
