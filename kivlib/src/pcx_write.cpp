@@ -149,14 +149,21 @@ uint8_t* put_row(BlockWriter& out, uint8_t* at, uint16_t AX, Chunk chunk) {
   return at;
 }
 
+bool on_screen(int16_t x, int16_t y) {
+  return x >= 0 && y >= 0 && x < VGAOUT->AX && y < VGAOUT->AY;
+}
+
 // Row j of the rectangle at (X, Y) of the output screen: straight from the row table where it
-// has one, otherwise through GetByte and the bank window.
+// has one and the row lies on the screen whole, otherwise a pixel at a time through GetByte and
+// the bank window. GetByte never checks its point, so what lies off the screen is never read:
+// it is saved as colour 0, as PointModeClip gives it.
 uint8_t* put_screen_row(BlockWriter& out, uint8_t* at, uint16_t X, uint16_t Y, uint16_t AX,
                         uint16_t j) {
   const auto row = static_cast<int16_t>(Y + j);
   uint8_t read[kPcxChunkReach] = {};
-  if (VGAOUT->Lines != nullptr) {
-    const uint8_t* pixels = VGAOUT->Lines[row] + static_cast<int16_t>(X);
+  // The whole row on the screen, with no 16-bit wrap on the way.
+  if (VGAOUT->Lines != nullptr && on_screen(0, row) && uint32_t{X} + AX <= VGAOUT->AX) {
+    const uint8_t* pixels = VGAOUT->Lines[row] + X;
     return put_row(out, at, AX, [&read, pixels, AX](uint32_t base, uint32_t n) {
       if (base + kPcxChunkReach <= AX) return pixels + base;  // the row itself reaches far enough
       std::memcpy(read, pixels + base, n);
@@ -164,7 +171,10 @@ uint8_t* put_screen_row(BlockWriter& out, uint8_t* at, uint16_t X, uint16_t Y, u
     });
   }
   return put_row(out, at, AX, [&read, X, row](uint32_t base, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) read[k] = GetByte(static_cast<int16_t>(X + base + k), row);
+    for (uint32_t k = 0; k < n; ++k) {
+      const auto column = static_cast<int16_t>(X + base + k);
+      read[k] = on_screen(column, row) ? GetByte(column, row) : 0;
+    }
     return static_cast<const uint8_t*>(read);
   });
 }

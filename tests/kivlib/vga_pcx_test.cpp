@@ -345,6 +345,34 @@ TEST_F(PcxTest, SavedPicturesLoadBackOnMemoryScreens) {
       << "loading never touches the DAC";
 }
 
+// A rectangle reaching past its screen, on either side or through a 16-bit wrap of its
+// columns, is saved at its full size; its pixels off the screen are colour 0 and are never read.
+TEST_F(PcxTest, SavePcxPastTheScreenSavesColourZeroThere) {
+  struct Case {
+    uint16_t x, y, ax, ay;
+  };
+  const Case cases[] = {{0, 0, 700, 480}, {0, 0, 640, 481}, {600, 470, 80, 20}, {65530, 2, 12, 3}};
+  Screen& from = memory_screen(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) from.Lines[y][x] = pattern(x, y) | 1;
+  TempDir dir;
+  const auto path = dir.file("past.pcx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.ax) +
+                 "x" + std::to_string(c.ay));
+    ASSERT_EQ(SavePcx(path.c_str(), from, c.x, c.y, c.ax, c.ay), -1);
+    Screen& to = memory_screen(c.ax, c.ay);
+    ASSERT_EQ(LoadPcx(path.c_str(), to, 0, 0), -1);
+    for (int y = 0; y < c.ay; ++y) {
+      for (int x = 0; x < c.ax; ++x) {
+        const auto column = static_cast<int16_t>(c.x + x), row = static_cast<int16_t>(c.y + y);
+        const bool on = column >= 0 && column < 640 && row >= 0 && row < 480;
+        ASSERT_EQ(to.Lines[y][x], on ? from.Lines[row][column] : 0) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(PcxTest, SavedPicturesLoadBackOnTheVesaScreen) {
   enter_vesa640();
   // Rows 100-110 of the 640-wide screen cross the first bank end (at row 102.4).
