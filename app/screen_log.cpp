@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/escaped.h"
 #include "kivlib/kivlib.h"
+#include "platform/dos.h"
 #include "platform/safe_file.h"
 
 namespace app {
@@ -36,6 +38,17 @@ void tell_listener() {
     zones.push_back({static_cast<int16_t>(i + 1), z.rect, z.label, z.action == ZoneAction::kBack});
   }
   g_zones.listener(zones);
+}
+
+// A trace that cannot be written ends the run, with the status of a failed start: a run that
+// goes on untraced would look, to whoever reads the trace, like one that did something else.
+constexpr int kTraceLost = 1;
+
+void log_line(const std::string& line) {
+  if (std::fprintf(g_log, "%s\n", line.c_str()) >= 0 && std::fflush(g_log) == 0) return;
+  const int error = errno;
+  std::fprintf(stderr, "kivmenu: the trace cannot be written: %s\n", std::strerror(error));
+  platform::dos_exit(kTraceLost);
 }
 
 // Why LoadPcx could not show the file, which it answers only with a yes or a no. The file is
@@ -69,7 +82,7 @@ std::string full_path(const char* name) {
 void SetScreenLog(std::FILE* out) { g_log = out; }
 
 void LogPicture(int screen, const MenuScreen& s) {
-  if (g_log != nullptr) std::fprintf(g_log, "picture %s\n", s.picture.c_str());
+  if (g_log != nullptr) log_line("picture " + EscapeControls(s.picture));
   if (g_zones.set_by.size() <= static_cast<size_t>(screen)) g_zones.set_by.resize(screen + 1);
   g_zones.set_by[screen].resize(s.zones.size());
   g_zones.screen = screen;
@@ -81,16 +94,16 @@ void LogPictureFailed(const char* name) {
   const bool first_time = g_failed_pictures.insert(name).second;
   if (g_log == nullptr && !first_time) return;  // told already: no need to look at the file again
   const std::string why = why_not_shown(name);
-  if (g_log != nullptr) std::fprintf(g_log, "picture %s not shown: %s\n", name, why.c_str());
+  if (g_log != nullptr) log_line("picture " + EscapeControls(name) + " not shown: " + why);
   if (first_time) {
-    std::fprintf(stderr, "kivmenu: cannot show the picture %s: %s\n", full_path(name).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "kivmenu: cannot show the picture %s: %s\n",
+                 EscapeControls(full_path(name)).c_str(), why.c_str());
   }
 }
 
 void LogZone(const MenuScreen& s, int16_t zone) {
   if (g_log == nullptr) return;
-  std::fprintf(g_log, "click %s zone %d\n", s.id.c_str(), zone);
+  log_line("click " + s.id + " zone " + std::to_string(zone));
 }
 
 std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones) {

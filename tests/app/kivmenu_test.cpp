@@ -396,6 +396,75 @@ TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
   }
 }
 
+// A picture named with control characters (an escape sequence that would retitle the terminal)
+// is told with them written as \xNN, in the warning and in the trace alike.
+TEST(Kivmenu, ControlCharactersInAPictureNameNeverReachTheTerminal) {
+  const std::string dir = fresh_dir("kivmenu_control_name");
+  std::ofstream(dir + "/menu.toml") << "[[screen]]\nid = \"menu\"\n"
+                                       "picture = \"\\u001b]0;pwn\\u0007 x.pcx\"\n"
+                                       "zones = [{ rect = [500, 380, 140, 100], action = "
+                                       "\"exit\", label = \"Salir\" }]\n";
+  const std::string script = write_script("control_name.txt", kToExit);
+  const Result r = run("--headless --trace --script " + script + " --pictures " + dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string shown = "\\x1b]0;pwn\\x07 x.pcx";
+  EXPECT_EQ(r.out, "picture " + shown + "\npicture " + shown +
+                       " not shown: No such file or directory\nkivmenu: cannot show the picture " +
+                       dir + "/" + shown + ": No such file or directory\nclick menu zone 1\n");
+}
+
+// With SIGPIPE ignored, as some shells and services start programs, a trace into a pipe that
+// nobody reads fails on its first line: the run ends there, not at status 0 untraced.
+TEST(Kivmenu, ATraceThatCannotBeWrittenEndsTheRun) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  close(err[0]);
+  const std::string script = write_script("untraced.txt", kToExit);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    dup2(err[1], 2);
+    close(err[1]);
+    execl(KIVMENU_BINARY, KIVMENU_BINARY, "--headless", "--trace", "--script", script.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  EXPECT_EQ(status_within(pid, 20000), 1);
+}
+
+// A pictures folder's menu.toml that is there but cannot be read is an error: running the
+// bundled menu instead would show the author a menu other than theirs.
+TEST(Kivmenu, AFoldersMenuFileThatCannotBeReadIsRefused) {
+  enum class Kind { kFifo, kFolder, kDanglingLink };
+  struct Case {
+    Kind kind;
+    const char* why;
+  } cases[] = {{Kind::kFifo, "not a regular file"},
+               {Kind::kFolder, "it is a folder"},
+               {Kind::kDanglingLink, "No such file or directory"}};
+  const std::string script = write_script("unread_menu.txt", kToExit);
+  for (const Case& c : cases) {
+    const std::string dir = fresh_dir("kivmenu_unread_menu");
+    const std::string menu = dir + "/menu.toml";
+    switch (c.kind) {
+      case Kind::kFifo:
+        ASSERT_EQ(mkfifo(menu.c_str(), 0600), 0);
+        break;
+      case Kind::kFolder:
+        fs::create_directory(menu);
+        break;
+      case Kind::kDanglingLink:
+        fs::create_symlink(dir + "/nothing.toml", menu);
+        break;
+    }
+    const Result r = run("--headless --trace --script " + script + " --pictures " + dir);
+    EXPECT_EQ(r.status, 2) << c.why;
+    EXPECT_EQ(r.out, "kivmenu: " + menu + ": cannot read: " + c.why + "\nkivmenu: " + menu +
+                         ": nothing was started\n");
+  }
+}
+
 // ---- where the bundled pictures are found ----
 
 constexpr char kSourcePictures[] = KIVLIB_SOURCE_DIR "/pictures";
