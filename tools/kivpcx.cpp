@@ -15,6 +15,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "tools/file_io.h"
+#include "tools/into_folder.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
@@ -269,9 +270,9 @@ bool is_file(const std::string& path) {
 
 // What to do when the bundled menu is not installed, where --menu is taken.
 
-// Prints the menu's errors after the program's name; kFailed.
-int fail_on_menu(const app::MenuRead& read) {
-  for (const std::string& e : read.errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
+// Prints each error after the program's name; kFailed.
+int fail_all(const std::vector<std::string>& errors) {
+  for (const std::string& e : errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
   return kFailed;
 }
 
@@ -345,19 +346,20 @@ int cmd_template(const Args& args) {
   const std::string& dir = dirs[0];
   if (!is_folder(dir)) return fail(dir + ": not a folder");
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
-  if (!read.menu) return fail_on_menu(read);
+  if (!read.menu) return fail_all(read.errors);
+  // Nothing is written unless every picture can be, inside the folder.
+  const std::vector<std::string> leaving = tools::pictures_leaving(*read.menu, dir);
+  if (!leaving.empty()) return fail_all(leaving);
+  const std::string in_the_way = flags[0] ? "" : tools::picture_in_the_way(*read.menu, dir);
+  if (!in_the_way.empty()) {
+    return fail(in_the_way + " exists; templates go into a folder without the menu's pictures " +
+                "(--force writes over them)");
+  }
   // Screens that share a picture share its template: the first of them draws it.
   std::vector<tools::LabelledScreen> screens;
   for (const tools::LabelledScreen& s : tools::menu_screens(*read.menu)) {
     const auto same = [&s](const tools::LabelledScreen& t) { return t.picture == s.picture; };
     if (std::find_if(screens.begin(), screens.end(), same) == screens.end()) screens.push_back(s);
-  }
-  for (const tools::LabelledScreen& s : screens) {
-    const std::string path = tools::picture_path(dir, s.picture);
-    if (!flags[0] && is_file(path)) {
-      return fail(path + " exists; templates go into a folder without the menu's pictures " +
-                  "(--force writes over them)");
-    }
   }
   // The font library would wait forever on a FIFO: only a file is handed to it.
   const std::string not_file = tools::not_a_file_reason(font_path);
@@ -431,7 +433,8 @@ const Command kCommands[] = {
      "template into DIR: every zone drawn where the menu sets it and labelled with its number\n"
      "and label, and the cursor image in the first screen's picture, to paint over. A picture\n"
      "that several screens name is drawn once, for the first of them. Refuses to write over\n"
-     "pictures already in DIR unless --force.\n",
+     "pictures already in DIR unless --force. Writes nothing when a picture's name would leave\n"
+     "DIR: an absolute path, a \"..\", or a link in DIR that leads out of it.\n",
      cmd_template},
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "kivlib/kivlib.h"
+#include "tools/into_folder.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
 #include "tools/picture_art.h"
@@ -175,11 +176,6 @@ void compare_cursor_colours(const Picture& menu, const Picture& other,
                      " (kivpcx from-png --palette-of " + menu.name + " keeps the menu's palette)");
 }
 
-// "FILE:LINE" of something a menu file describes; the file alone when the line is not known.
-std::string where(const std::string& file, int line) {
-  return line > 0 ? file + ":" + std::to_string(line) : file;
-}
-
 // `zone 2 "Volver"`: a zone as its screen numbers it, and its label when it has one.
 std::string zone_name(int number, const app::MenuZone& zone) {
   std::string name = "zone " + std::to_string(number);
@@ -224,7 +220,7 @@ void check_shown(const app::MenuFile& menu, std::vector<std::string>& problems) 
     if (shown[i]) continue;
     const app::MenuScreen& screen = menu.screens[i];
     problems.push_back(
-        where(menu.path, screen.line) + ": screen \"" + screen.id + "\" is never shown: " +
+        file_line(menu.path, screen.line) + ": screen \"" + screen.id + "\" is never shown: " +
         (opened[i] ? "only screens that are never shown open it" : "no zone opens it"));
   }
 }
@@ -246,7 +242,7 @@ void check_overlaps(const app::MenuFile& menu, std::vector<std::string>& warning
         if (x0 > x1 || y0 > y1) continue;
         const int winner = static_cast<int>(i) + 1;
         const std::string source = hidden.source.empty() ? menu.path : hidden.source;
-        warnings.push_back(where(source, hidden.line) + ": screen \"" + screen.id +
+        warnings.push_back(file_line(source, hidden.line) + ": screen \"" + screen.id +
                            "\": " + zone_name(winner, screen.zones[i]) + " and " +
                            zone_name(static_cast<int>(j) + 1, hidden) + " overlap at " +
                            corners(x0, y0, x1, y1) + "; zone " + std::to_string(winner) +

@@ -22,6 +22,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "support/files.h"
+#include "tools/into_folder_cases.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -988,6 +989,15 @@ TEST_F(KivpcxTest, TemplatesDrawEveryPictureOfAMenuFileOnce) {
     EXPECT_EQ(kivpcx("template --menu " + menu + " " + dir).status, 1) << c.name;
     EXPECT_EQ(kivpcx("template --force --menu " + menu + " " + dir).status, 0) << c.name;
   }
+}
+
+// Templates go into their folder only, whatever the menu file names, and over the user's own
+// files only with --force.
+TEST_F(KivpcxTest, TemplatesAreWrittenOnlyIntoTheirFolder) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const tools_test::into_folder::Tool tool{KIVPCX_BINARY, "template", "kivpcx: "};
+  tools_test::into_folder::expect_no_way_out(dir_ / "ways_out", tool);
+  tools_test::into_folder::expect_writes_over_only_with_force(dir_ / "own", tool);
 }
 
 }  // namespace

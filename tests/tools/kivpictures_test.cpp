@@ -22,6 +22,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "support/files.h"
+#include "tools/into_folder_cases.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -396,6 +397,16 @@ TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
   EXPECT_EQ(kivpictures(out + " --menu").status, 2);
   const Result help = kivpictures("--help");
   EXPECT_NE(help.out.find("[--menu MENU.toml] DIR"), std::string::npos) << help.out;
+}
+
+// The pictures go into their folder only, whatever the menu file names, and over the user's own
+// files only with --force (which make pictures gives).
+TEST_F(KivpicturesTest, WritesOnlyIntoItsFolderAndOverFilesOnlyWithForce) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const tools_test::into_folder::Tool tool{KIVPICTURES_BINARY, "", "kivpictures: "};
+  tools_test::into_folder::expect_no_way_out(dir_ / "ways_out", tool);
+  tools_test::into_folder::expect_writes_over_only_with_force(dir_ / "own", tool);
+  EXPECT_TRUE(has_prefix(kivpictures("--help").out, "usage: kivpictures [--force] "));
 }
 
 }  // namespace
