@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "tools/file_io.h"
@@ -372,9 +373,10 @@ int cmd_template(const Args& args) {
   for (size_t i = 0; i < screens.size(); ++i) {
     draw_template(screens[i], i == 0, font);
     const std::string path = tools::picture_path(dir, screens[i].picture);
+    const std::string shown = app::EscapeControls(path);
     std::string error;
-    if (!tools::save_pcx(path, canvas.get(), error)) return fail(path + ": " + error);
-    std::printf("kivpcx: wrote %s\n", path.c_str());
+    if (!tools::save_pcx(path, canvas.get(), error)) return fail(shown + ": " + error);
+    std::printf("kivpcx: wrote %s\n", shown.c_str());
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/escaped.h"
 #include "app/menu_file.h"
 #include "kivlib/kivlib.h"
 #include "platform/machine.h"
@@ -27,12 +28,13 @@ using namespace tools;
 
 bool save(const std::string& dir, const std::string& name, Screen& scr) {
   const std::string path = picture_path(dir, name);
+  const std::string shown = app::EscapeControls(path);
   std::string error;
   if (!save_pcx(path, scr, error)) {
-    std::fprintf(stderr, "kivpictures: cannot write %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "kivpictures: cannot write %s: %s\n", shown.c_str(), error.c_str());
     return false;
   }
-  std::printf("kivpictures: wrote %s\n", path.c_str());
+  std::printf("kivpictures: wrote %s\n", shown.c_str());
   return true;
 }
 

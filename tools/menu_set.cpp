@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "tools/into_folder.h"
 #include "tools/pcx_file.h"
@@ -55,7 +56,7 @@ using Palette = std::array<kivlib::RGBrec, 256>;
 
 // A picture of the menu as the menu reads it.
 struct Picture {
-  std::string name;
+  std::string name;  // as messages show it, control characters escaped
   Palette palette{};
   std::vector<uint8_t> cursor_colours;  // the first screen's: the colour numbers of the cursor
 };
@@ -113,7 +114,7 @@ bool shows_black(const OwnedScreen& screen, const Palette& palette) {
 // a picture at all. The cursor image is taken from the picture that `holds_cursor`.
 bool check_picture(const std::string& dir, const std::string& name, bool holds_cursor,
                    Picture& picture, std::vector<std::string>& problems) {
-  picture.name = name;
+  picture.name = app::EscapeControls(name);
   const std::string path = picture_path(dir, name);
   if (!exists(path)) {
     problems.push_back(picture.name + ": missing");
@@ -241,7 +242,8 @@ void check_overlaps(const app::MenuFile& menu, std::vector<std::string>& warning
         const int y1 = std::min(a.y + a.height, b.y + b.height) - 1;
         if (x0 > x1 || y0 > y1) continue;
         const int winner = static_cast<int>(i) + 1;
-        const std::string source = hidden.source.empty() ? menu.path : hidden.source;
+        const std::string source =
+            app::EscapeControls(hidden.source.empty() ? menu.path : hidden.source);
         warnings.push_back(file_line(source, hidden.line) + ": screen \"" + screen.id +
                            "\": " + zone_name(winner, screen.zones[i]) + " and " +
                            zone_name(static_cast<int>(j) + 1, hidden) + " overlap at " +

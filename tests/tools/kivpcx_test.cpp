@@ -1000,6 +1000,50 @@ TEST_F(KivpcxTest, TemplatesAreWrittenOnlyIntoTheirFolder) {
   tools_test::into_folder::expect_writes_over_only_with_force(dir_ / "own", tool);
 }
 
+// Nothing but a line break reaches the terminal raw from kivpcx's output.
+bool only_printable(const std::string& out) {
+  return std::none_of(out.begin(), out.end(), [](char c) {
+    return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+  });
+}
+
+// A picture name holding an escape sequence and a bell: every message that quotes it, from
+// template and check, writes them as \xNN.
+TEST_F(KivpcxTest, NamesFromAMenuFileReachTheTerminalEscaped) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string raw = "\x1b]0;pwn\x07x.pcx";
+  const std::string escaped = "\\x1b]0;pwn\\x07x.pcx";
+  const std::string set = file("set");
+  fs::create_directories(set);
+  const std::string menu = set + "/menu.toml";
+  write_text(menu, replaced(kTwoScreens, "page.pcx", "\\u001b]0;pwn\\u0007x.pcx"));
+  write_text(file("up.toml"), replaced(kTwoScreens, "page.pcx", "../\\u001b]0;pwn\\u0007x.pcx"));
+  const struct {
+    const char* name;
+    void (*damage)(const std::string& set);
+    std::string args;
+    int status;
+    std::string says;  // a part of the output
+  } runs[] = {
+      {"written", [](const std::string&) {}, "template --menu " + menu + " " + set, 0,
+       "kivpcx: wrote " + set + "/" + escaped + "\n"},
+      {"exists", [](const std::string& d) { fs::remove(d + "/start.pcx"); },
+       "template --menu " + menu + " " + set, 1, "kivpcx: " + set + "/" + escaped + " exists"},
+      {"missing", [](const std::string& d) { fs::remove(d + "/\x1b]0;pwn\x07x.pcx"); },
+       "check " + set, 1, "\n" + escaped + ": missing\n"},
+      {"leaving", [](const std::string&) {}, "template --menu " + file("up.toml") + " " + set, 1,
+       ":10: picture \"../" + escaped + "\" goes up"},
+  };
+  for (const auto& run : runs) {
+    run.damage(set);
+    const Result r = kivpcx(run.args);
+    EXPECT_EQ(r.status, run.status) << run.name << ": " << r.out;
+    EXPECT_TRUE(has("\n" + r.out, run.says)) << run.name << ": " << r.out;
+    EXPECT_TRUE(only_printable(r.out)) << run.name << ": " << r.out;
+  }
+  EXPECT_FALSE(fs::exists(file(raw)));
+}
+
 }  // namespace
 
 #else

@@ -399,14 +399,28 @@ TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
   EXPECT_NE(help.out.find("[--menu MENU.toml] DIR"), std::string::npos) << help.out;
 }
 
-// The pictures go into their folder only, whatever the menu file names, and over the user's own
-// files only with --force (which make pictures gives).
+// The pictures go into their folder only, whatever the menu file names, over the user's own
+// files only with --force (which make pictures gives), and what it writes is told in printable
+// characters.
 TEST_F(KivpicturesTest, WritesOnlyIntoItsFolderAndOverFilesOnlyWithForce) {
   if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
   const tools_test::into_folder::Tool tool{KIVPICTURES_BINARY, "", "kivpictures: "};
   tools_test::into_folder::expect_no_way_out(dir_ / "ways_out", tool);
   tools_test::into_folder::expect_writes_over_only_with_force(dir_ / "own", tool);
   EXPECT_TRUE(has_prefix(kivpictures("--help").out, "usage: kivpictures [--force] "));
+
+  const std::string out = file("escaped");
+  fs::create_directories(out);
+  write_text(file("escaped.toml"), tools_test::into_folder::menu_with("\\u001b]0;pwn\\u0007x.pcx"));
+  const Result made = kivpictures("--menu " + file("escaped.toml") + " " + out);
+  EXPECT_EQ(made.status, 0) << made.out;
+  EXPECT_NE(made.out.find("kivpictures: wrote " + out + "/\\x1b]0;pwn\\x07x.pcx\n"),
+            std::string::npos)
+      << made.out;
+  EXPECT_EQ(made.out.find_first_of("\x1b\x07"), std::string::npos) << made.out;
+  const Result not_a_folder = kivpictures("--menu " + file("escaped.toml") + " " + file("none"));
+  EXPECT_EQ(not_a_folder.status, 1) << not_a_folder.out;
+  EXPECT_EQ(not_a_folder.out, "kivpictures: " + file("none") + ": not a folder\n");
 }
 
 }  // namespace
