@@ -261,16 +261,6 @@ bool is_folder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-// The menu a folder stands for: its own menu.toml, or, without one, the bundled menu on the
-// pictures the folder holds.
-
-// What to do when the bundled menu is not installed, where --menu is taken.
-
 // Prints each error after the program's name; kFailed.
 int fail_all(const std::vector<std::string>& errors) {
   for (const std::string& e : errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
@@ -290,15 +280,14 @@ int cmd_check(const Args& args) {
   std::string menu_path = target;
   std::string dir = app::MenuFolder(target);
   if (is_folder(target)) {
+    // The folder's own menu file, even one that cannot be read; without one, the bundled menu
+    // on the pictures the folder holds.
     dir = target;
-    menu_path = tools::picture_path(target, app::kMenuFileName);
-    if (!is_file(menu_path)) {
-      if (!pictures.empty()) {
-        std::fprintf(stderr, "kivpcx: %s has no %s: --pictures goes with a menu file\n",
-                     target.c_str(), app::kMenuFileName);
-        return kUsage;
-      }
-      menu_path.clear();
+    menu_path = app::FolderMenuFile(target);
+    if (menu_path.empty() && !pictures.empty()) {
+      std::fprintf(stderr, "kivpcx: %s has no %s: --pictures goes with a menu file\n",
+                   target.c_str(), app::kMenuFileName);
+      return kUsage;
     }
   }
   if (!pictures.empty()) {
@@ -417,7 +406,7 @@ const Command kCommands[] = {
      "usage: kivpcx check [--pictures DIR] MENU.toml | DIR\n"
      "Checks a menu file and the pictures of its screens, looked up beside it or in --pictures\n"
      "DIR. A folder DIR stands for DIR/menu.toml, or, when it has none, for the bundled menu\n"
-     "on the pictures in DIR.\n"
+     "on the pictures in DIR; a DIR/menu.toml that cannot be read is an error.\n"
      "Tells the menu file's errors, each with its line, and stops there. Then checks that every\n"
      "picture the screens name is there, 640x480, decoded exactly by the menu's reader and not\n"
      "all black in its palette; that the first screen's picture has the cursor image at columns\n"

@@ -1044,6 +1044,39 @@ TEST_F(KivpcxTest, NamesFromAMenuFileReachTheTerminalEscaped) {
   EXPECT_FALSE(fs::exists(file(raw)));
 }
 
+// A folder's menu.toml that is there but cannot be read fails check with the reason; it is
+// never taken for no menu file, for which the templates of the bundled menu beside it would
+// make a working menu.
+TEST_F(KivpcxTest, CheckFailsOnAFolderMenuFileThatCannotBeRead) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = templates("set");
+  ASSERT_EQ(kivpcx("check " + set).status, 0);
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "not a regular file"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "it is a folder"},
+      {"link_to_nothing", [](const std::string& p) { fs::create_symlink("nothing.toml", p); },
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = file(c.name);
+    fs::copy(set, dir);
+    const std::string menu = dir + "/menu.toml";
+    c.make(menu);
+    for (const std::string& args : {dir, "--pictures " + set + " " + dir}) {
+      const Result r = kivpcx("check " + args);
+      EXPECT_EQ(r.status, 1) << c.name << ": " << r.out;
+      EXPECT_EQ(r.out.rfind(menu + ": ", 0), 0u) << c.name << ": " << r.out;
+      EXPECT_TRUE(has(r.out, c.reason)) << c.name << ": " << r.out;
+      EXPECT_FALSE(has(r.out, "working menu")) << c.name << ": " << r.out;
+    }
+  }
+}
+
 }  // namespace
 
 #else
