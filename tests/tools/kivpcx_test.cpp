@@ -1077,6 +1077,29 @@ TEST_F(KivpcxTest, CheckFailsOnAFolderMenuFileThatCannotBeRead) {
   }
 }
 
+// A menu file of one key 175,000 tables deep, far deeper than the reader's stack would take
+// table by table: check and template refuse it with its line, and never crash.
+TEST_F(KivpcxTest, AMenuFileNestedDeepIsRefusedWithItsLine) {
+  std::string deep = "a";
+  for (int i = 1; i < 175000; ++i) deep += ".a";
+  write_text(file("deep.toml"), deep + "=1\n");
+  const std::string out = file("out");
+  fs::create_directories(out);
+  const struct {
+    std::string args;
+    std::string prefix;  // of the output
+  } runs[] = {
+      {"check " + file("deep.toml"), file("deep.toml") + ":1: "},
+      {"template --menu " + file("deep.toml") + " " + out, "kivpcx: " + file("deep.toml") + ":1: "},
+  };
+  for (const auto& run : runs) {
+    const Result r = kivpcx(run.args);
+    EXPECT_EQ(r.status, 1) << run.args << ": " << r.out.substr(0, 300);
+    EXPECT_EQ(r.out.rfind(run.prefix, 0), 0u) << run.args << ": " << r.out.substr(0, 300);
+  }
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
 }  // namespace
 
 #else

@@ -423,6 +423,21 @@ TEST_F(KivpicturesTest, WritesOnlyIntoItsFolderAndOverFilesOnlyWithForce) {
   EXPECT_EQ(not_a_folder.out, "kivpictures: " + file("none") + ": not a folder\n");
 }
 
+// A menu file of one key 175,000 tables deep is refused with its line; it never crashes the
+// tool, and nothing is drawn.
+TEST_F(KivpicturesTest, AMenuFileNestedDeepIsRefusedWithItsLine) {
+  std::string deep = "a";
+  for (int i = 1; i < 175000; ++i) deep += ".a";
+  write_text(file("deep.toml"), deep + "=1\n");
+  const std::string out = file("out");
+  fs::create_directories(out);
+  const Result r = kivpictures("--menu " + file("deep.toml") + " " + out);
+  EXPECT_EQ(r.status, 1) << r.out.substr(0, 300);
+  EXPECT_TRUE(has_prefix(r.out, "kivpictures: " + file("deep.toml") + ":1: "))
+      << r.out.substr(0, 300);
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
 }  // namespace
 
 #else
