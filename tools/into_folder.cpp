@@ -38,7 +38,7 @@ struct Landing {
   std::string error;  // why it cannot be told
 };
 
-// `path`'s parts, the first last, to be taken from the back.
+// Puts `path`'s parts on `ahead`, the parts still to walk taken from the back, its first on top.
 void push_parts(const fs::path& path, std::vector<fs::path>& ahead) {
   const size_t end = ahead.size();
   ahead.insert(ahead.end(), path.begin(), path.end());
