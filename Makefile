@@ -26,7 +26,7 @@ run: release
 	./build/release/app/kivmenu
 
 pictures: release
-	./build/release/tools/kivpictures pictures
+	./build/release/tools/kivpictures --force pictures
 
 # Without a display the window tests get a private X server (Xvfb) when one is installed.
 XRUN := $(if $(DISPLAY),,$(if $(shell command -v xvfb-run),xvfb-run -a -s "-screen 0 1280x1024x24"))

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "tools/file_io.h"
+#include "tools/into_folder.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
@@ -259,19 +261,9 @@ bool is_folder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-// The menu a folder stands for: its own menu.toml, or, without one, the bundled menu on the
-// pictures the folder holds.
-
-// What to do when the bundled menu is not installed, where --menu is taken.
-
-// Prints the menu's errors after the program's name; kFailed.
-int fail_on_menu(const app::MenuRead& read) {
-  for (const std::string& e : read.errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
+// Prints each error after the program's name; kFailed.
+int fail_all(const std::vector<std::string>& errors) {
+  for (const std::string& e : errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
   return kFailed;
 }
 
@@ -288,15 +280,14 @@ int cmd_check(const Args& args) {
   std::string menu_path = target;
   std::string dir = app::MenuFolder(target);
   if (is_folder(target)) {
+    // The folder's own menu file, even one that cannot be read; without one, the bundled menu
+    // on the pictures the folder holds.
     dir = target;
-    menu_path = tools::picture_path(target, app::kMenuFileName);
-    if (!is_file(menu_path)) {
-      if (!pictures.empty()) {
-        std::fprintf(stderr, "kivpcx: %s has no %s: --pictures goes with a menu file\n",
-                     target.c_str(), app::kMenuFileName);
-        return kUsage;
-      }
-      menu_path.clear();
+    menu_path = app::FolderMenuFile(target);
+    if (menu_path.empty() && !pictures.empty()) {
+      std::fprintf(stderr, "kivpcx: %s has no %s: --pictures goes with a menu file\n",
+                   target.c_str(), app::kMenuFileName);
+      return kUsage;
     }
   }
   if (!pictures.empty()) {
@@ -345,19 +336,20 @@ int cmd_template(const Args& args) {
   const std::string& dir = dirs[0];
   if (!is_folder(dir)) return fail(dir + ": not a folder");
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
-  if (!read.menu) return fail_on_menu(read);
+  if (!read.menu) return fail_all(read.errors);
+  // Nothing is written unless every picture can be, inside the folder.
+  const std::vector<std::string> leaving = tools::pictures_leaving(*read.menu, dir);
+  if (!leaving.empty()) return fail_all(leaving);
+  const std::string in_the_way = flags[0] ? "" : tools::picture_in_the_way(*read.menu, dir);
+  if (!in_the_way.empty()) {
+    return fail(in_the_way + " exists; templates go into a folder without the menu's pictures " +
+                "(--force writes over them)");
+  }
   // Screens that share a picture share its template: the first of them draws it.
   std::vector<tools::LabelledScreen> screens;
   for (const tools::LabelledScreen& s : tools::menu_screens(*read.menu)) {
     const auto same = [&s](const tools::LabelledScreen& t) { return t.picture == s.picture; };
     if (std::find_if(screens.begin(), screens.end(), same) == screens.end()) screens.push_back(s);
-  }
-  for (const tools::LabelledScreen& s : screens) {
-    const std::string path = tools::picture_path(dir, s.picture);
-    if (!flags[0] && is_file(path)) {
-      return fail(path + " exists; templates go into a folder without the menu's pictures " +
-                  "(--force writes over them)");
-    }
   }
   // The font library would wait forever on a FIFO: only a file is handed to it.
   const std::string not_file = tools::not_a_file_reason(font_path);
@@ -370,9 +362,10 @@ int cmd_template(const Args& args) {
   for (size_t i = 0; i < screens.size(); ++i) {
     draw_template(screens[i], i == 0, font);
     const std::string path = tools::picture_path(dir, screens[i].picture);
+    const std::string shown = app::EscapeControls(path);
     std::string error;
-    if (!tools::save_pcx(path, canvas.get(), error)) return fail(path + ": " + error);
-    std::printf("kivpcx: wrote %s\n", path.c_str());
+    if (!tools::save_pcx(path, canvas.get(), error)) return fail(shown + ": " + error);
+    std::printf("kivpcx: wrote %s\n", shown.c_str());
   }
   return 0;
 }
@@ -413,7 +406,7 @@ const Command kCommands[] = {
      "usage: kivpcx check [--pictures DIR] MENU.toml | DIR\n"
      "Checks a menu file and the pictures of its screens, looked up beside it or in --pictures\n"
      "DIR. A folder DIR stands for DIR/menu.toml, or, when it has none, for the bundled menu\n"
-     "on the pictures in DIR.\n"
+     "on the pictures in DIR; a DIR/menu.toml that cannot be read is an error.\n"
      "Tells the menu file's errors, each with its line, and stops there. Then checks that every\n"
      "picture the screens name is there, 640x480, decoded exactly by the menu's reader and not\n"
      "all black in its palette; that the first screen's picture has the cursor image at columns\n"
@@ -431,7 +424,8 @@ const Command kCommands[] = {
      "template into DIR: every zone drawn where the menu sets it and labelled with its number\n"
      "and label, and the cursor image in the first screen's picture, to paint over. A picture\n"
      "that several screens name is drawn once, for the first of them. Refuses to write over\n"
-     "pictures already in DIR unless --force.\n",
+     "pictures already in DIR unless --force. Writes nothing when a picture's name would leave\n"
+     "DIR: an absolute path, a \"..\", or a link in DIR that leads out of it.\n",
      cmd_template},
 };
 

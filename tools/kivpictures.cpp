@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/escaped.h"
 #include "app/menu_file.h"
 #include "kivlib/kivlib.h"
 #include "platform/machine.h"
 #include "platform/png_snapshot.h"
+#include "tools/into_folder.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 
@@ -25,12 +28,13 @@ using namespace tools;
 
 bool save(const std::string& dir, const std::string& name, Screen& scr) {
   const std::string path = picture_path(dir, name);
+  const std::string shown = app::EscapeControls(path);
   std::string error;
   if (!save_pcx(path, scr, error)) {
-    std::fprintf(stderr, "kivpictures: cannot write %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "kivpictures: cannot write %s: %s\n", shown.c_str(), error.c_str());
     return false;
   }
-  std::printf("kivpictures: wrote %s\n", path.c_str());
+  std::printf("kivpictures: wrote %s\n", shown.c_str());
   return true;
 }
 
@@ -172,13 +176,16 @@ constexpr int kIconSize = 64;
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: kivpictures [--font FILE.ttf] [--menu MENU.toml] DIR\n"
+               "usage: kivpictures [--force] [--font FILE.ttf] [--menu MENU.toml] DIR\n"
                "       kivpictures --icon FILE.png [SIZE]\n"
                "Draws the picture of every screen of the menu file (default: the bundled menu)\n"
                "(%dx%d, 256 colours) and writes them as PCX files into DIR, under the names the\n"
                "menu file gives them. The first screen is drawn as a menu, with the cursor image,\n"
                "the screens it opens as its modules, and the screens they open as text pages.\n"
                "A picture that several screens name is drawn once, for the first of them.\n"
+               "Refuses to write over files already in DIR unless --force, and writes nothing\n"
+               "when a picture's name would leave DIR: an absolute path, a \"..\", or a link in\n"
+               "DIR that leads out of it.\n"
                "The default font is %s (Debian fonts-dejavu-core).\n"
                "With --icon, draws the menu's icon instead, SIZE pixels square (%d to %d,\n"
                "default %d), and writes it to FILE.png.\n",
@@ -244,6 +251,21 @@ int make_icon(int argc, char** argv) {
   return 0;
 }
 
+// Whether the pictures of `menu` may all be written into the folder `dir`, over files already
+// there only when `force`; told when not, before anything is written.
+bool writable_into(const app::MenuFile& menu, const std::string& dir, bool force) {
+  std::vector<std::string> errors;
+  if (!std::filesystem::is_directory(dir)) {
+    errors.push_back(dir + ": not a folder");
+  } else {
+    errors = pictures_leaving(menu, dir);
+  }
+  const std::string in_the_way = force || !errors.empty() ? "" : picture_in_the_way(menu, dir);
+  if (!in_the_way.empty()) errors.push_back(in_the_way + " exists; --force writes over it");
+  for (const std::string& e : errors) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
+  return errors.empty();
+}
+
 bool wants_help(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
@@ -262,8 +284,11 @@ int main(int argc, char** argv) {
   const char* font_path = kDefaultFont;
   std::string menu_path;
   const char* dir = nullptr;
+  bool force = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--force") == 0) {
+      force = true;
+    } else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
       font_path = argv[++i];
     } else if (std::strcmp(argv[i], "--menu") == 0 && i + 1 < argc) {
       menu_path = argv[++i];
@@ -284,6 +309,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const app::MenuFile& menu = *read.menu;
+  if (!writable_into(menu, dir, force)) return 1;
   Font font(font_path);
   if (!font.ok()) {
     std::fprintf(stderr, "kivpictures: cannot load the font %s\n", font_path);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/escaped.h"
 #include "kivlib/kivlib.h"
+#include "tools/into_folder.h"
 #include "tools/pcx_file.h"
 #include "tools/pcx_report.h"
 #include "tools/picture_art.h"
@@ -54,7 +56,7 @@ using Palette = std::array<kivlib::RGBrec, 256>;
 
 // A picture of the menu as the menu reads it.
 struct Picture {
-  std::string name;
+  std::string name;  // as messages show it, control characters escaped
   Palette palette{};
   std::vector<uint8_t> cursor_colours;  // the first screen's: the colour numbers of the cursor
 };
@@ -112,7 +114,7 @@ bool shows_black(const OwnedScreen& screen, const Palette& palette) {
 // a picture at all. The cursor image is taken from the picture that `holds_cursor`.
 bool check_picture(const std::string& dir, const std::string& name, bool holds_cursor,
                    Picture& picture, std::vector<std::string>& problems) {
-  picture.name = name;
+  picture.name = app::EscapeControls(name);
   const std::string path = picture_path(dir, name);
   if (!exists(path)) {
     problems.push_back(picture.name + ": missing");
@@ -175,11 +177,6 @@ void compare_cursor_colours(const Picture& menu, const Picture& other,
                      " (kivpcx from-png --palette-of " + menu.name + " keeps the menu's palette)");
 }
 
-// "FILE:LINE" of something a menu file describes; the file alone when the line is not known.
-std::string where(const std::string& file, int line) {
-  return line > 0 ? file + ":" + std::to_string(line) : file;
-}
-
 // `zone 2 "Volver"`: a zone as its screen numbers it, and its label when it has one.
 std::string zone_name(int number, const app::MenuZone& zone) {
   std::string name = "zone " + std::to_string(number);
@@ -224,7 +221,7 @@ void check_shown(const app::MenuFile& menu, std::vector<std::string>& problems) 
     if (shown[i]) continue;
     const app::MenuScreen& screen = menu.screens[i];
     problems.push_back(
-        where(menu.path, screen.line) + ": screen \"" + screen.id + "\" is never shown: " +
+        file_line(menu.path, screen.line) + ": screen \"" + screen.id + "\" is never shown: " +
         (opened[i] ? "only screens that are never shown open it" : "no zone opens it"));
   }
 }
@@ -245,8 +242,9 @@ void check_overlaps(const app::MenuFile& menu, std::vector<std::string>& warning
         const int y1 = std::min(a.y + a.height, b.y + b.height) - 1;
         if (x0 > x1 || y0 > y1) continue;
         const int winner = static_cast<int>(i) + 1;
-        const std::string source = hidden.source.empty() ? menu.path : hidden.source;
-        warnings.push_back(where(source, hidden.line) + ": screen \"" + screen.id +
+        const std::string source =
+            app::EscapeControls(hidden.source.empty() ? menu.path : hidden.source);
+        warnings.push_back(file_line(source, hidden.line) + ": screen \"" + screen.id +
                            "\": " + zone_name(winner, screen.zones[i]) + " and " +
                            zone_name(static_cast<int>(j) + 1, hidden) + " overlap at " +
                            corners(x0, y0, x1, y1) + "; zone " + std::to_string(winner) +

@@ -22,6 +22,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "support/files.h"
+#include "tools/into_folder_cases.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -988,6 +989,115 @@ TEST_F(KivpcxTest, TemplatesDrawEveryPictureOfAMenuFileOnce) {
     EXPECT_EQ(kivpcx("template --menu " + menu + " " + dir).status, 1) << c.name;
     EXPECT_EQ(kivpcx("template --force --menu " + menu + " " + dir).status, 0) << c.name;
   }
+}
+
+// Templates go into their folder only, whatever the menu file names, and over the user's own
+// files only with --force.
+TEST_F(KivpcxTest, TemplatesAreWrittenOnlyIntoTheirFolder) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const tools_test::into_folder::Tool tool{KIVPCX_BINARY, "template", "kivpcx: "};
+  tools_test::into_folder::expect_no_way_out(dir_ / "ways_out", tool);
+  tools_test::into_folder::expect_writes_over_only_with_force(dir_ / "own", tool);
+}
+
+// Nothing but a line break reaches the terminal raw from kivpcx's output.
+bool only_printable(const std::string& out) {
+  return std::none_of(out.begin(), out.end(), [](char c) {
+    return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+  });
+}
+
+// A picture name holding an escape sequence and a bell: every message that quotes it, from
+// template and check, writes them as \xNN.
+TEST_F(KivpcxTest, NamesFromAMenuFileReachTheTerminalEscaped) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string raw = "\x1b]0;pwn\x07x.pcx";
+  const std::string escaped = "\\x1b]0;pwn\\x07x.pcx";
+  const std::string set = file("set");
+  fs::create_directories(set);
+  const std::string menu = set + "/menu.toml";
+  write_text(menu, replaced(kTwoScreens, "page.pcx", "\\u001b]0;pwn\\u0007x.pcx"));
+  write_text(file("up.toml"), replaced(kTwoScreens, "page.pcx", "../\\u001b]0;pwn\\u0007x.pcx"));
+  const struct {
+    const char* name;
+    void (*damage)(const std::string& set);
+    std::string args;
+    int status;
+    std::string says;  // a part of the output
+  } runs[] = {
+      {"written", [](const std::string&) {}, "template --menu " + menu + " " + set, 0,
+       "kivpcx: wrote " + set + "/" + escaped + "\n"},
+      {"exists", [](const std::string& d) { fs::remove(d + "/start.pcx"); },
+       "template --menu " + menu + " " + set, 1, "kivpcx: " + set + "/" + escaped + " exists"},
+      {"missing", [](const std::string& d) { fs::remove(d + "/\x1b]0;pwn\x07x.pcx"); },
+       "check " + set, 1, "\n" + escaped + ": missing\n"},
+      {"leaving", [](const std::string&) {}, "template --menu " + file("up.toml") + " " + set, 1,
+       ":10: picture \"../" + escaped + "\" goes up"},
+  };
+  for (const auto& run : runs) {
+    run.damage(set);
+    const Result r = kivpcx(run.args);
+    EXPECT_EQ(r.status, run.status) << run.name << ": " << r.out;
+    EXPECT_TRUE(has("\n" + r.out, run.says)) << run.name << ": " << r.out;
+    EXPECT_TRUE(only_printable(r.out)) << run.name << ": " << r.out;
+  }
+  EXPECT_FALSE(fs::exists(file(raw)));
+}
+
+// A folder's menu.toml that is there but cannot be read fails check with the reason; it is
+// never taken for no menu file, for which the templates of the bundled menu beside it would
+// make a working menu.
+TEST_F(KivpcxTest, CheckFailsOnAFolderMenuFileThatCannotBeRead) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = templates("set");
+  ASSERT_EQ(kivpcx("check " + set).status, 0);
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "not a regular file"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "it is a folder"},
+      {"link_to_nothing", [](const std::string& p) { fs::create_symlink("nothing.toml", p); },
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = file(c.name);
+    fs::copy(set, dir);
+    const std::string menu = dir + "/menu.toml";
+    c.make(menu);
+    for (const std::string& args : {dir, "--pictures " + set + " " + dir}) {
+      const Result r = kivpcx("check " + args);
+      EXPECT_EQ(r.status, 1) << c.name << ": " << r.out;
+      EXPECT_EQ(r.out.rfind(menu + ": ", 0), 0u) << c.name << ": " << r.out;
+      EXPECT_TRUE(has(r.out, c.reason)) << c.name << ": " << r.out;
+      EXPECT_FALSE(has(r.out, "working menu")) << c.name << ": " << r.out;
+    }
+  }
+}
+
+// A menu file of one key 175,000 tables deep, far deeper than the reader's stack would take
+// table by table: check and template refuse it with its line, and never crash.
+TEST_F(KivpcxTest, AMenuFileNestedDeepIsRefusedWithItsLine) {
+  std::string deep = "a";
+  for (int i = 1; i < 175000; ++i) deep += ".a";
+  write_text(file("deep.toml"), deep + "=1\n");
+  const std::string out = file("out");
+  fs::create_directories(out);
+  const struct {
+    std::string args;
+    std::string prefix;  // of the output
+  } runs[] = {
+      {"check " + file("deep.toml"), file("deep.toml") + ":1: "},
+      {"template --menu " + file("deep.toml") + " " + out, "kivpcx: " + file("deep.toml") + ":1: "},
+  };
+  for (const auto& run : runs) {
+    const Result r = kivpcx(run.args);
+    EXPECT_EQ(r.status, 1) << run.args << ": " << r.out.substr(0, 300);
+    EXPECT_EQ(r.out.rfind(run.prefix, 0), 0u) << run.args << ": " << r.out.substr(0, 300);
+  }
+  EXPECT_TRUE(fs::is_empty(out));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "kivlib/kivlib.h"
 #include "platform/vga_dac.h"
 #include "support/files.h"
+#include "tools/into_folder_cases.h"
 #include "tools/menu_set.h"
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
@@ -396,6 +397,45 @@ TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
   EXPECT_EQ(kivpictures(out + " --menu").status, 2);
   const Result help = kivpictures("--help");
   EXPECT_NE(help.out.find("[--menu MENU.toml] DIR"), std::string::npos) << help.out;
+}
+
+// The pictures go into their folder only, whatever the menu file names, over the user's own
+// files only with --force (which make pictures gives), and what it writes is told in printable
+// characters.
+TEST_F(KivpicturesTest, WritesOnlyIntoItsFolderAndOverFilesOnlyWithForce) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const tools_test::into_folder::Tool tool{KIVPICTURES_BINARY, "", "kivpictures: "};
+  tools_test::into_folder::expect_no_way_out(dir_ / "ways_out", tool);
+  tools_test::into_folder::expect_writes_over_only_with_force(dir_ / "own", tool);
+  EXPECT_TRUE(has_prefix(kivpictures("--help").out, "usage: kivpictures [--force] "));
+
+  const std::string out = file("escaped");
+  fs::create_directories(out);
+  write_text(file("escaped.toml"), tools_test::into_folder::menu_with("\\u001b]0;pwn\\u0007x.pcx"));
+  const Result made = kivpictures("--menu " + file("escaped.toml") + " " + out);
+  EXPECT_EQ(made.status, 0) << made.out;
+  EXPECT_NE(made.out.find("kivpictures: wrote " + out + "/\\x1b]0;pwn\\x07x.pcx\n"),
+            std::string::npos)
+      << made.out;
+  EXPECT_EQ(made.out.find_first_of("\x1b\x07"), std::string::npos) << made.out;
+  const Result not_a_folder = kivpictures("--menu " + file("escaped.toml") + " " + file("none"));
+  EXPECT_EQ(not_a_folder.status, 1) << not_a_folder.out;
+  EXPECT_EQ(not_a_folder.out, "kivpictures: " + file("none") + ": not a folder\n");
+}
+
+// A menu file of one key 175,000 tables deep is refused with its line; it never crashes the
+// tool, and nothing is drawn.
+TEST_F(KivpicturesTest, AMenuFileNestedDeepIsRefusedWithItsLine) {
+  std::string deep = "a";
+  for (int i = 1; i < 175000; ++i) deep += ".a";
+  write_text(file("deep.toml"), deep + "=1\n");
+  const std::string out = file("out");
+  fs::create_directories(out);
+  const Result r = kivpictures("--menu " + file("deep.toml") + " " + out);
+  EXPECT_EQ(r.status, 1) << r.out.substr(0, 300);
+  EXPECT_TRUE(has_prefix(r.out, "kivpictures: " + file("deep.toml") + ":1: "))
+      << r.out.substr(0, 300);
+  EXPECT_TRUE(fs::is_empty(out));
 }
 
 }  // namespace
