@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -23,9 +25,9 @@ constexpr int kMaxLinks = 40;
 // Each picture of `menu` once, with the screen that names it first.
 std::vector<const app::MenuScreen*> first_screens(const app::MenuFile& menu) {
   std::vector<const app::MenuScreen*> firsts;
+  std::set<std::string_view> seen;
   for (const app::MenuScreen& s : menu.screens) {
-    const auto same = [&s](const app::MenuScreen* t) { return t->picture == s.picture; };
-    if (std::none_of(firsts.begin(), firsts.end(), same)) firsts.push_back(&s);
+    if (seen.insert(s.picture).second) firsts.push_back(&s);
   }
   return firsts;
 }
