@@ -575,8 +575,9 @@ size_t find_crowded_element(std::string_view text) {
     const std::string_view rest = text.substr(pos);
     if (rest.starts_with("<!--")) {
       pos = skip_past(text, pos + 4, "-->");
-    } else if ((rest.starts_with("</") && rest.size() > 2 && is_name_start(rest[2])) ||
-               rest.starts_with("<?") || same_word(rest.substr(0, 9), "<!doctype")) {
+    } else if (((rest.starts_with("</") || rest.starts_with("<?")) && rest.size() > 2 &&
+                is_name_start(rest[2])) ||
+               same_word(rest.substr(0, 9), "<!doctype")) {
       pos = skip_past(text, pos + 2, ">");
     } else if (rest.size() > 1 && is_letter(rest[1])) {
       const size_t start = pos;
