@@ -33,6 +33,7 @@
 // label in quotes after the URL (as Apache's imagemap files have it), HTML as browsers read it.
 #include "app/image_map.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,7 @@
 #if KIVMENU_HTML_MAPS
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #endif
 
 namespace app {
@@ -78,6 +80,20 @@ class Report {
     }
     return !full();
   }
+  // A line that is no area of any shape. Only the first is quoted: a file that is no map at all
+  // (a password list, say) would have a word of each of its lines shown. The others are
+  // counted, and told in one error by finish().
+  bool unknown(int line, std::string_view what) {
+    if (unknown_lines_++ == 0) return at(line, what);
+    if (unknown_lines_ == 2) second_unknown_line_ = line;
+    return true;
+  }
+  void finish() {
+    if (unknown_lines_ < 2) return;
+    const size_t more = unknown_lines_ - 1;
+    at(second_unknown_line_, std::to_string(more) + (more == 1 ? " more line" : " more lines") +
+                                 " of unknown shape from here on, not shown");
+  }
   // A fault of the whole file, which no line holds.
   void file(const std::string& what) { read_.errors.push_back(path_ + ": " + what); }
   bool full() const { return read_.errors.size() >= kMaxErrors; }
@@ -85,6 +101,8 @@ class Report {
  private:
   const std::string& path_;
   MapRead& read_;
+  size_t unknown_lines_ = 0;
+  int second_unknown_line_ = 0;
 };
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -257,6 +275,12 @@ std::string refusal(AreaKind kind, std::string_view word) {
   }
 }
 
+// An NCSA or CERN line whose keyword, `word`, is no shape.
+bool report_unknown(std::string_view line_text, std::string_view word, int line, Report& report) {
+  return report.unknown(line,
+                        refusal(AreaKind::kUnknown, word.empty() ? first_word(line_text) : word));
+}
+
 // A coordinate, exactly: an optional minus and decimal digits, that fits 16 bits. The value is
 // built with a bound, so that no digit string can overflow it. An empty token leaves `why`
 // empty: the caller tells how its format writes coordinates.
@@ -392,7 +416,8 @@ void read_ncsa(std::string_view text, MapRead& read, Report& report) {
     // A default URL is where a click outside every area goes; the menu has no such zone (a
     // click outside its zones does nothing), so there is nothing to make of it.
     if (kind == AreaKind::kDefault) return true;
-    std::string fault = refusal(kind, word.empty() ? first_word(here) : word);
+    if (kind == AreaKind::kUnknown) return report_unknown(here, word, line, report);
+    std::string fault = refusal(kind, word);
     if (fault.empty()) {
       fault = read_ncsa_rect(read, here.substr(word.size()), previous_comment, line);
     }
@@ -444,7 +469,8 @@ void read_cern(std::string_view text, MapRead& read, Report& report) {
     const AreaKind kind = kind_of(word);
     // As in NCSA maps: the menu has no zone for "anywhere else".
     if (kind == AreaKind::kDefault) return true;
-    std::string fault = refusal(kind, word.empty() ? first_word(here) : word);
+    if (kind == AreaKind::kUnknown) return report_unknown(here, word, line, report);
+    std::string fault = refusal(kind, word);
     if (fault.empty()) fault = read_cern_rect(read, here.substr(word.size()), line);
     return fault.empty() || report.at(line, fault);
   });
@@ -454,6 +480,169 @@ void read_cern(std::string_view text, MapRead& read, Report& report) {
 
 // libxml2 counts lines up to this and no further.
 constexpr int kMaxHtmlLines = 65535;
+// libxml2 checks each attribute of an element against every one before it, in a time that
+// grows with their square: 40,000 on one <area> take it seconds. An area has a handful, so an
+// element with more than this is refused before libxml2 reads the text.
+constexpr size_t kMaxHtmlAttributes = 64;
+// libxml2 reads at most this many characters as one name, and the rest as the next one.
+constexpr size_t kHtmlNameChars = 100;
+// libxml2 stops reading at this depth of elements, and says so only in an error.
+constexpr int kMaxHtmlDepth = 256;
+
+// The start-tag scan below reads the text as libxml2 does, so that it counts every attribute
+// libxml2 would see: blanks, names and values as its HTML parser takes them.
+bool is_html_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_letter(char c) { return lower(c) >= 'a' && lower(c) <= 'z'; }
+bool is_name_start(char c) { return is_letter(c) || c == '_' || c == ':' || c == '.'; }
+bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '-'; }
+
+size_t skip_html_blanks(std::string_view text, size_t pos) {
+  while (pos < text.size() && is_html_blank(text[pos])) ++pos;
+  return pos;
+}
+
+size_t name_end(std::string_view text, size_t pos) {
+  while (pos < text.size() && is_name_char(text[pos])) ++pos;
+  return pos;
+}
+
+bool tag_ends_at(std::string_view text, size_t pos) {
+  return pos >= text.size() || text[pos] == '>' || text.substr(pos, 2) == "/>";
+}
+
+// Past `end` after `pos`, or the end of the text when it never comes.
+size_t skip_past(std::string_view text, size_t pos, std::string_view end) {
+  const size_t at = text.find(end, pos);
+  return at == std::string_view::npos ? text.size() : at + end.size();
+}
+
+// Past a quoted value (to its closing quote, or the end of the text) or a bare one (to a blank
+// or '>').
+size_t value_end(std::string_view text, size_t pos) {
+  if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
+    return skip_past(text, pos + 1, text.substr(pos, 1));
+  }
+  while (pos < text.size() && !is_html_blank(text[pos]) && text[pos] != '>') ++pos;
+  return pos;
+}
+
+// The attributes of the start tag after its name, from `pos` to past the tag's end, where
+// `pos` is left. A name longer than libxml2 reads as one counts as the several it makes.
+size_t count_attributes(std::string_view text, size_t& pos) {
+  size_t count = 0;
+  for (pos = skip_html_blanks(text, pos); !tag_ends_at(text, pos);
+       pos = skip_html_blanks(text, pos)) {
+    if (!is_name_start(text[pos])) {
+      // What is no attribute libxml2 skips up to a blank or the end of the tag.
+      while (!tag_ends_at(text, pos) && !is_html_blank(text[pos])) ++pos;
+      continue;
+    }
+    const size_t end = name_end(text, pos);
+    count += (end - pos + kHtmlNameChars - 1) / kHtmlNameChars;
+    pos = skip_html_blanks(text, end);
+    if (pos < text.size() && text[pos] == '=')
+      pos = value_end(text, skip_html_blanks(text, pos + 1));
+  }
+  if (pos < text.size()) pos += text[pos] == '>' ? 1 : 2;
+  return count;
+}
+
+// The start tag at `pos` ('<' and a letter): whether it carries more attributes than an area
+// may, with `pos` left past the tag and, for a script or style, past the text libxml2 takes as
+// theirs.
+bool crowded_start_tag(std::string_view text, size_t& pos) {
+  const size_t name_start = pos + 1;
+  const size_t end = name_end(text, name_start);
+  const std::string_view name = text.substr(name_start, std::min(end - name_start, kHtmlNameChars));
+  // The rest of a name too long for libxml2 is an attribute to it.
+  pos = name_start + name.size();
+  const bool crowded = count_attributes(text, pos) > kMaxHtmlAttributes;
+  const bool empty = text.substr(pos - 2, 2) == "/>";
+  if (!empty && (same_word(name, "script") || same_word(name, "style"))) {
+    // Their text runs to "</" and their name, whatever it holds.
+    const std::string close = "</" + std::string(name);
+    while (pos < text.size() && !same_word(text.substr(pos, close.size()), close)) ++pos;
+  }
+  return crowded;
+}
+
+// The offset of the first element with more attributes than an area may carry, or npos. It
+// skips what libxml2 reads as no tag: comments, end tags, processing instructions and the
+// DOCTYPE.
+size_t find_crowded_element(std::string_view text) {
+  size_t pos = 0;
+  while ((pos = text.find('<', pos)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with("<!--")) {
+      pos = skip_past(text, pos + 4, "-->");
+    } else if (((rest.starts_with("</") || rest.starts_with("<?")) && rest.size() > 2 &&
+                is_name_start(rest[2])) ||
+               same_word(rest.substr(0, 9), "<!doctype")) {
+      pos = skip_past(text, pos + 2, ">");
+    } else if (rest.size() > 1 && is_letter(rest[1])) {
+      const size_t start = pos;
+      if (crowded_start_tag(text, pos)) return start;
+    } else {
+      ++pos;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Where libxml2 gave up on the text or dropped the rest of it, as an error of the map; its
+// other errors are the slips of hand-written HTML that it mends as browsers do.
+struct HtmlLoss {
+  std::string_view text;
+  int line = 0;  // 0 while there is none
+  std::string what;
+};
+
+// The line of the comment that runs to the end of the text: the first "<!--" after the last
+// "-->".
+int unclosed_comment_line(std::string_view text, int fallback) {
+  const size_t close = text.rfind("-->");
+  const size_t open = text.find("<!--", close == std::string_view::npos ? 0 : close + 3);
+  return open == std::string_view::npos ? fallback : line_at(text, open);
+}
+
+void on_html_error(void* context, xmlErrorPtr error) {
+  auto& loss = *static_cast<HtmlLoss*>(context);
+  if (loss.line != 0) return;
+  if (error->code == XML_ERR_COMMENT_NOT_FINISHED) {
+    loss.line = unclosed_comment_line(loss.text, error->line);
+    loss.what =
+        "a comment that is never closed (\"<!--\" with no \"-->\"): the rest of the map "
+        "would be lost in it";
+    return;
+  }
+  if (error->level != XML_ERR_FATAL) return;
+  loss.line = error->line > 0 ? error->line : 1;
+  const auto* parser = static_cast<const xmlParserCtxt*>(error->ctxt);
+  if (parser != nullptr && parser->nameNr >= kMaxHtmlDepth) {
+    loss.what = "nested deeper than " + std::to_string(kMaxHtmlDepth) +
+                " elements: an HTML map this deep is not read";
+  } else {
+    loss.what = "HTML the parser gave up on here (" +
+                quoted(trim(error->message != nullptr ? error->message : "")) +
+                "): the map is not read";
+  }
+}
+
+// libxml2's errors go to `loss` while it lives, and where they went before afterwards.
+class HtmlLossWatch {
+ public:
+  explicit HtmlLossWatch(HtmlLoss& loss)
+      : handler_(xmlStructuredError), context_(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(&loss, on_html_error);
+  }
+  ~HtmlLossWatch() { xmlSetStructuredErrorFunc(context_, handler_); }
+  HtmlLossWatch(const HtmlLossWatch&) = delete;
+  HtmlLossWatch& operator=(const HtmlLossWatch&) = delete;
+
+ private:
+  xmlStructuredErrorFunc handler_;
+  void* context_;
+};
 
 struct XmlFree {
   void operator()(xmlChar* p) const { xmlFree(p); }
@@ -547,11 +736,27 @@ void read_html(std::string_view text, MapRead& read, Report& report) {
                                      " lines: an HTML map this long is not read");
     return;
   }
+  const size_t crowded = find_crowded_element(text);
+  if (crowded != std::string_view::npos) {
+    report.at(line_at(text, crowded), "an element with more than " +
+                                          std::to_string(kMaxHtmlAttributes) +
+                                          " attributes: an area has a few");
+    return;
+  }
   // UTF-8 whatever the page says: GIMP writes UTF-8 with no charset, and the text was checked.
   constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                            HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
-  const std::unique_ptr<xmlDoc, DocFree> doc(
-      htmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions));
+  HtmlLoss loss{text, 0, {}};
+  std::unique_ptr<xmlDoc, DocFree> doc;
+  {
+    const HtmlLossWatch watch(loss);
+    doc.reset(
+        htmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions));
+  }
+  if (loss.line != 0) {
+    report.at(loss.line, loss.what);
+    return;
+  }
   if (!doc) {
     report.at(1, "cannot be read as HTML");
     return;
@@ -607,6 +812,7 @@ MapRead ParseImageMap(std::string_view text, const std::string& path) {
       read_ncsa(text, read, report);
       break;
   }
+  report.finish();
   if (read.errors.empty() && read.areas.empty()) {
     report.file("no areas: draw each zone with the rectangle tool and give it a link");
   }

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -214,10 +216,10 @@ TEST(ImageMapTest, RefusesFaultsInNcsaMaps) {
        {"mu.map:2: a circle: " + kRectsOnly}},
       {"polygon", "poly a 1,1 5,1 3,4 1,1", {"mu.map:1: a polygon: " + kRectsOnly}},
       {"point", "point a 1,1", {"mu.map:1: a point: " + kRectsOnly}},
-      {"unknown shape",
+      {"unknown shape: the first quoted, the rest counted",
        "square a 1,2 3,4\n12 a",
        {"mu.map:1: an area of unknown shape \"square\" (rect, circle, poly or default are known)",
-        "mu.map:2: an area of unknown shape \"12\" (rect, circle, poly or default are known)"}},
+        "mu.map:2: 1 more line of unknown shape from here on, not shown"}},
       {"no URL, as GIMP writes an empty one",
        "rect  14,148 554,199\nrect\n",
        {"mu.map:1: " + kNoUrl, "mu.map:2: " + kNoUrl}},
@@ -320,10 +322,86 @@ TEST(ImageMapTest, RefusesFaultsInHtmlMaps) {
       {"a map with no areas, areas outside it",
        "<area coords=\"1,2,3,4\" href=a>\n<map name=m></map>",
        {"mu.map: no areas: draw each zone with the rectangle tool and give it a link"}},
+      {"an unclosed comment, which would hide the areas after it",
+       "<map>\n<area coords=\"1,2,3,4\" href=a>\n<!-- old\n<area coords=\"5,6,7,8\" "
+       "href=b>\n</map>",
+       {"mu.map:3: a comment that is never closed (\"<!--\" with no \"-->\"): the rest of the map "
+        "would be lost in it"}},
       {"longer than libxml2 counts lines",
        std::string(70000, '\n') + "<map><area coords=\"1,2,3,4\" href=a></map>",
        {"mu.map:65536: more than 65535 lines: an HTML map this long is not read"}},
   });
+}
+
+// Each area's tag with `count` attributes besides its href and coords, each as `attribute(i)`.
+std::string CrowdedArea(int count, const std::function<std::string(int)>& attribute) {
+  std::string tag = "<area coords=\"1,2,3,4\" href=a";
+  for (int i = 0; i < count; ++i) tag.append(" ").append(attribute(i));
+  return tag + ">";
+}
+
+// A distinct name of four letters for each number below 26^4.
+std::string FourLetters(int i) {
+  std::string name;
+  for (int k = 0; k < 4; ++k, i /= 26) name += static_cast<char>('a' + i % 26);
+  return name;
+}
+
+// libxml2 takes a time that grows with the square of an element's attributes: an element with
+// more than an area ever has is refused before it reads the map, however libxml2 would read
+// its names.
+TEST(ImageMapTest, RefusesElementsWithManyAttributes) {
+  const std::string refused = "an element with more than 64 attributes: an area has a few";
+  const auto named = [](int i) { return std::string("x").append(std::to_string(i)); };
+  ExpectBad({
+      {"65 attributes", "<map>\n\n" + CrowdedArea(63, named) + "</map>", {"mu.map:3: " + refused}},
+      {"values with blanks and '>' in them end no tag",
+       "<map>\n" +
+           CrowdedArea(63,
+                       [](int i) {
+                         return std::string("v").append(std::to_string(i)).append("=\"> <b\" ");
+                       }) +
+           "</map>",
+       {"mu.map:2: " + refused}},
+      {"a name longer than libxml2 reads is several",
+       "<map>\n<area coords=\"1,2,3,4\" href=a " + std::string(6300, 'n') + "></map>",
+       {"mu.map:2: " + refused}},
+      {"on any element",
+       "<p " + CrowdedArea(65, named).substr(6) + "\n<map><area coords=\"1,2,3,4\" href=a></map>",
+       {"mu.map:1: " + refused}},
+  });
+  ExpectGood({
+      {"64 attributes, and as many in comments, end tags and scripts",
+       "<map>\n" + CrowdedArea(62, named) + "\n<!-- " + CrowdedArea(70, named) + " -->\n</map " +
+           CrowdedArea(70, named) + ">\n<script>" + CrowdedArea(70, named) + "</script>",
+       MapFormat::kHtml,
+       {{1, 2, 3, 4, "a", "", 2}}},
+  });
+  // What users measured: 209,700 attributes took libxml2 over a minute.
+  std::string text = "<map><area";
+  for (int i = 0; i < 209700; ++i) text.append(" ").append(FourLetters(i));
+  text += "></map>";
+  ASSERT_LE(text.size(), 1u << 20);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(app::ParseImageMap(text, "mu.map").errors,
+            std::vector<std::string>{"mu.map:1: " + refused});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// libxml2 stops at a depth of 256 elements and drops the rest: such a map is refused, not read
+// in part.
+TEST(ImageMapTest, RefusesHtmlNestedTooDeep) {
+  const auto nested = [](int depth) {
+    std::string text = "<map>\n";
+    for (int i = 0; i < depth; ++i) text += "<div>\n";
+    return text + "<area coords=\"1,2,3,4\" href=a>\n</map>";
+  };
+  // With <html>, <body> and <map> around them.
+  ExpectGood({{"253 elements deep", nested(253), MapFormat::kHtml, {{1, 2, 3, 4, "a", "", 255}}}});
+  const std::string deep =
+      "mu.map:256: nested deeper than 256 elements: an HTML map this deep is not read";
+  ExpectBad(
+      {{"254 elements deep", nested(254), {deep}}, {"300 elements deep", nested(300), {deep}}});
 }
 
 // A file full of faults is not reported to its end.
@@ -391,6 +469,22 @@ TEST_F(ImageMapFileTest, RefusesFilesItCannotRead) {
   made_.push_back(fifo);
   EXPECT_EQ(app::ReadImageMap(fifo).errors,
             std::vector<std::string>{fifo + ": cannot read: not a regular file"});
+}
+
+// A menu may name any file as its map: one that is no map at all shows the first word of its
+// first line only, not a word of each line.
+TEST_F(ImageMapFileTest, QuotesOneLineOfAFileThatIsNoMap) {
+  const std::string passwd = Make("passwd",
+                                  "root:x:0:0:root:/root:/bin/bash\n"
+                                  "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                                  "\n"
+                                  "ana:x:1000:1000:Ana,,,:/home/ana:/bin/bash\n"
+                                  "_apt:x:42:65534::/nonexistent:/usr/sbin/nologin\n");
+  EXPECT_EQ(app::ReadImageMap(passwd).errors,
+            (std::vector<std::string>{
+                passwd + ":1: an area of unknown shape \"root\" (rect, circle, poly or default are "
+                         "known)",
+                passwd + ":2: 3 more lines of unknown shape from here on, not shown"}));
 }
 
 TEST_F(ImageMapFileTest, TakesOneMebibyteAndNoMore) {
