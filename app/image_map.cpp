@@ -478,116 +478,14 @@ void read_cern(std::string_view text, MapRead& read, Report& report) {
 
 #if KIVMENU_HTML_MAPS
 
-// libxml2 counts lines up to this and no further.
-constexpr int kMaxHtmlLines = 65535;
 // libxml2 checks each attribute of an element against every one before it, in a time that
-// grows with their square: 40,000 on one <area> take it seconds. An area has a handful, so an
-// element with more than this is refused before libxml2 reads the text.
-constexpr size_t kMaxHtmlAttributes = 64;
-// libxml2 reads at most this many characters as one name, and the rest as the next one.
-constexpr size_t kHtmlNameChars = 100;
+// grows with their square: 209,700 on one <area>, in a map of 1 MiB, took it two minutes. A map
+// of 255 areas as GIMP writes it takes about 26 KiB, and at this size the worst case, one
+// element with as many attributes as it can hold, is read in well under a second. It keeps
+// the lines below the 65,535 that libxml2 counts, too.
+constexpr size_t kMaxHtmlBytes = size_t{48} << 10;
 // libxml2 stops reading at this depth of elements, and says so only in an error.
 constexpr int kMaxHtmlDepth = 256;
-
-// The start-tag scan below reads the text as libxml2 does, so that it counts every attribute
-// libxml2 would see: blanks, names and values as its HTML parser takes them.
-bool is_html_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_letter(char c) { return lower(c) >= 'a' && lower(c) <= 'z'; }
-bool is_name_start(char c) { return is_letter(c) || c == '_' || c == ':' || c == '.'; }
-bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '-'; }
-
-size_t skip_html_blanks(std::string_view text, size_t pos) {
-  while (pos < text.size() && is_html_blank(text[pos])) ++pos;
-  return pos;
-}
-
-size_t name_end(std::string_view text, size_t pos) {
-  while (pos < text.size() && is_name_char(text[pos])) ++pos;
-  return pos;
-}
-
-bool tag_ends_at(std::string_view text, size_t pos) {
-  return pos >= text.size() || text[pos] == '>' || text.substr(pos, 2) == "/>";
-}
-
-// Past `end` after `pos`, or the end of the text when it never comes.
-size_t skip_past(std::string_view text, size_t pos, std::string_view end) {
-  const size_t at = text.find(end, pos);
-  return at == std::string_view::npos ? text.size() : at + end.size();
-}
-
-// Past a quoted value (to its closing quote, or the end of the text) or a bare one (to a blank
-// or '>').
-size_t value_end(std::string_view text, size_t pos) {
-  if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
-    return skip_past(text, pos + 1, text.substr(pos, 1));
-  }
-  while (pos < text.size() && !is_html_blank(text[pos]) && text[pos] != '>') ++pos;
-  return pos;
-}
-
-// The attributes of the start tag after its name, from `pos` to past the tag's end, where
-// `pos` is left. A name longer than libxml2 reads as one counts as the several it makes.
-size_t count_attributes(std::string_view text, size_t& pos) {
-  size_t count = 0;
-  for (pos = skip_html_blanks(text, pos); !tag_ends_at(text, pos);
-       pos = skip_html_blanks(text, pos)) {
-    if (!is_name_start(text[pos])) {
-      // What is no attribute libxml2 skips up to a blank or the end of the tag.
-      while (!tag_ends_at(text, pos) && !is_html_blank(text[pos])) ++pos;
-      continue;
-    }
-    const size_t end = name_end(text, pos);
-    count += (end - pos + kHtmlNameChars - 1) / kHtmlNameChars;
-    pos = skip_html_blanks(text, end);
-    if (pos < text.size() && text[pos] == '=')
-      pos = value_end(text, skip_html_blanks(text, pos + 1));
-  }
-  if (pos < text.size()) pos += text[pos] == '>' ? 1 : 2;
-  return count;
-}
-
-// The start tag at `pos` ('<' and a letter): whether it carries more attributes than an area
-// may, with `pos` left past the tag and, for a script or style, past the text libxml2 takes as
-// theirs.
-bool crowded_start_tag(std::string_view text, size_t& pos) {
-  const size_t name_start = pos + 1;
-  const size_t end = name_end(text, name_start);
-  const std::string_view name = text.substr(name_start, std::min(end - name_start, kHtmlNameChars));
-  // The rest of a name too long for libxml2 is an attribute to it.
-  pos = name_start + name.size();
-  const bool crowded = count_attributes(text, pos) > kMaxHtmlAttributes;
-  const bool empty = text.substr(pos - 2, 2) == "/>";
-  if (!empty && (same_word(name, "script") || same_word(name, "style"))) {
-    // Their text runs to "</" and their name, whatever it holds.
-    const std::string close = "</" + std::string(name);
-    while (pos < text.size() && !same_word(text.substr(pos, close.size()), close)) ++pos;
-  }
-  return crowded;
-}
-
-// The offset of the first element with more attributes than an area may carry, or npos. It
-// skips what libxml2 reads as no tag: comments, end tags, processing instructions and the
-// DOCTYPE.
-size_t find_crowded_element(std::string_view text) {
-  size_t pos = 0;
-  while ((pos = text.find('<', pos)) != std::string_view::npos) {
-    const std::string_view rest = text.substr(pos);
-    if (rest.starts_with("<!--")) {
-      pos = skip_past(text, pos + 4, "-->");
-    } else if (((rest.starts_with("</") || rest.starts_with("<?")) && rest.size() > 2 &&
-                is_name_start(rest[2])) ||
-               same_word(rest.substr(0, 9), "<!doctype")) {
-      pos = skip_past(text, pos + 2, ">");
-    } else if (rest.size() > 1 && is_letter(rest[1])) {
-      const size_t start = pos;
-      if (crowded_start_tag(text, pos)) return start;
-    } else {
-      ++pos;
-    }
-  }
-  return std::string_view::npos;
-}
 
 // Where libxml2 gave up on the text or dropped the rest of it, as an error of the map; its
 // other errors are the slips of hand-written HTML that it mends as browsers do.
@@ -730,17 +628,9 @@ void read_html_areas(xmlNode* node, bool in_map, MapRead& read, Report& report) 
 }
 
 void read_html(std::string_view text, MapRead& read, Report& report) {
-  const int lines = line_at(text, text.size());
-  if (lines > kMaxHtmlLines) {
-    report.at(kMaxHtmlLines + 1, "more than " + std::to_string(kMaxHtmlLines) +
-                                     " lines: an HTML map this long is not read");
-    return;
-  }
-  const size_t crowded = find_crowded_element(text);
-  if (crowded != std::string_view::npos) {
-    report.at(line_at(text, crowded), "an element with more than " +
-                                          std::to_string(kMaxHtmlAttributes) +
-                                          " attributes: an area has a few");
+  if (text.size() > kMaxHtmlBytes) {
+    report.file("larger than an HTML image map may be (more than " + std::to_string(kMaxHtmlBytes) +
+                " bytes; a map of 255 areas takes about 26 KiB)");
     return;
   }
   // UTF-8 whatever the page says: GIMP writes UTF-8 with no charset, and the text was checked.

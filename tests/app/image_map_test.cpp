@@ -322,70 +322,47 @@ TEST(ImageMapTest, RefusesFaultsInHtmlMaps) {
       {"a map with no areas, areas outside it",
        "<area coords=\"1,2,3,4\" href=a>\n<map name=m></map>",
        {"mu.map: no areas: draw each zone with the rectangle tool and give it a link"}},
+      {"longer than libxml2 counts lines",
+       std::string(70000, '\n') + "<map><area coords=\"1,2,3,4\" href=a></map>",
+       {"mu.map: larger than an HTML image map may be (more than 49152 bytes; a map of 255 areas "
+        "takes about 26 KiB)"}},
       {"an unclosed comment, which would hide the areas after it",
        "<map>\n<area coords=\"1,2,3,4\" href=a>\n<!-- old\n<area coords=\"5,6,7,8\" "
        "href=b>\n</map>",
        {"mu.map:3: a comment that is never closed (\"<!--\" with no \"-->\"): the rest of the map "
         "would be lost in it"}},
-      {"longer than libxml2 counts lines",
-       std::string(70000, '\n') + "<map><area coords=\"1,2,3,4\" href=a></map>",
-       {"mu.map:65536: more than 65535 lines: an HTML map this long is not read"}},
   });
 }
 
-// Each area's tag with `count` attributes besides its href and coords, each as `attribute(i)`.
-std::string CrowdedArea(int count, const std::function<std::string(int)>& attribute) {
+// The tag of an area crowded with distinct names of up to four letters, as many as fit in
+// `bytes`, which it takes exactly: the most attributes an element of that size can hold for
+// libxml2 to compare.
+std::string CrowdedArea(size_t bytes) {
   std::string tag = "<area coords=\"1,2,3,4\" href=a";
-  for (int i = 0; i < count; ++i) tag.append(" ").append(attribute(i));
+  for (int i = 0; tag.size() + 6 < bytes; ++i) {
+    tag += ' ';
+    for (int n = i; n > 0 || tag.back() == ' '; n /= 26) tag += static_cast<char>('a' + n % 26);
+  }
+  tag.append(bytes - 1 - tag.size(), ' ');
   return tag + ">";
 }
 
-// A distinct name of four letters for each number below 26^4.
-std::string FourLetters(int i) {
-  std::string name;
-  for (int k = 0; k < 4; ++k, i /= 26) name += static_cast<char>('a' + i % 26);
-  return name;
-}
-
-// libxml2 takes a time that grows with the square of an element's attributes: an element with
-// more than an area ever has is refused before it reads the map, however libxml2 would read
-// its names.
-TEST(ImageMapTest, RefusesElementsWithManyAttributes) {
-  const std::string refused = "an element with more than 64 attributes: an area has a few";
-  const auto named = [](int i) { return std::string("x").append(std::to_string(i)); };
-  ExpectBad({
-      {"65 attributes", "<map>\n\n" + CrowdedArea(63, named) + "</map>", {"mu.map:3: " + refused}},
-      {"values with blanks and '>' in them end no tag",
-       "<map>\n" +
-           CrowdedArea(63,
-                       [](int i) {
-                         return std::string("v").append(std::to_string(i)).append("=\"> <b\" ");
-                       }) +
-           "</map>",
-       {"mu.map:2: " + refused}},
-      {"a name longer than libxml2 reads is several",
-       "<map>\n<area coords=\"1,2,3,4\" href=a " + std::string(6300, 'n') + "></map>",
-       {"mu.map:2: " + refused}},
-      {"on any element",
-       "<p " + CrowdedArea(65, named).substr(6) + "\n<map><area coords=\"1,2,3,4\" href=a></map>",
-       {"mu.map:1: " + refused}},
-  });
-  ExpectGood({
-      {"64 attributes, and as many in comments, end tags and scripts",
-       "<map>\n" + CrowdedArea(62, named) + "\n<!-- " + CrowdedArea(70, named) + " -->\n</map " +
-           CrowdedArea(70, named) + ">\n<script>" + CrowdedArea(70, named) + "</script>",
-       MapFormat::kHtml,
-       {{1, 2, 3, 4, "a", "", 2}}},
-  });
-  // What users measured: 209,700 attributes took libxml2 over a minute.
-  std::string text = "<map><area";
-  for (int i = 0; i < 209700; ++i) text.append(" ").append(FourLetters(i));
-  text += "></map>";
-  ASSERT_LE(text.size(), 1u << 20);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(app::ParseImageMap(text, "mu.map").errors,
-            std::vector<std::string>{"mu.map:1: " + refused});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+// libxml2 takes a time that grows with the square of an element's attributes, so HTML maps are
+// read only up to a size where even the most crowded element is read quickly; GIMP's maps of
+// the most areas a screen may have are far smaller.
+TEST(ImageMapTest, HtmlMapsAreReadOnlyUpToTheirCap) {
+  const std::string refused =
+      "mu.map: larger than an HTML image map may be (more than 49152 bytes; a map of 255 areas "
+      "takes about 26 KiB)";
+  // What users measured: 209,700 attributes on one area, a map of 1 MiB, took over a minute.
+  const std::string measured = "<map>" + CrowdedArea((size_t{1} << 20) - 11) + "</map>";
+  EXPECT_EQ(app::ParseImageMap(measured, "mu.map").errors, std::vector<std::string>{refused});
+  const std::string at_cap = "<map>" + CrowdedArea((size_t{48} << 10) - 11) + "</map>";
+  ASSERT_EQ(at_cap.size(), size_t{48} << 10);
+  const app::MapRead read = app::ParseImageMap(at_cap, "mu.map");
+  EXPECT_EQ(read.errors, std::vector<std::string>{});
+  EXPECT_EQ(read.areas.size(), 1u);
+  EXPECT_EQ(app::ParseImageMap(at_cap + "\n", "mu.map").errors, std::vector<std::string>{refused});
 }
 
 // libxml2 stops at a depth of 256 elements and drops the rest: such a map is refused, not read
