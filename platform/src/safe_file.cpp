@@ -1,11 +1,14 @@
 #include "platform/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -17,10 +20,11 @@ namespace platform {
 
 namespace {
 
-// A stream writing a temporary file, and the file it is to replace.
+// A stream writing a temporary file, and the file it is to replace. `temporary` is empty while
+// the file has no name (O_TMPFILE): it gets one only when it is whole.
 struct Pending {
-  std::string temporary;
   std::string target;
+  std::string temporary;
 };
 
 // The streams that write temporary files; any other stream writes its target directly.
@@ -30,7 +34,7 @@ class PendingStreams {
     const std::lock_guard<std::mutex> hold(lock_);
     streams_.emplace(file, std::move(pending));
   }
-  // The stream's entry, removed; an empty one for a stream writing in place.
+  // The stream's entry, removed; an empty one (no target) for a stream writing directly.
   Pending take(std::FILE* file) {
     const std::lock_guard<std::mutex> hold(lock_);
     auto node = streams_.extract(file);
@@ -55,7 +59,14 @@ void keeping_errno(Undo undo) {
   errno = error;
 }
 
-std::FILE* open_in_place(const char* path) { return std::fopen(path, "wb"); }
+// Devices and FIFOs, written as fopen would but never made the controlling terminal.
+std::FILE* open_in_place(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) keeping_errno([fd] { ::close(fd); });
+  return file;
+}
 
 // The name under which the file `path` can be replaced by a rename: `path` itself, or for a
 // symbolic link the file it leads to. "" when there is none: a link to nothing, or a name that
@@ -73,28 +84,154 @@ std::string replaceable_name(const char* path, const struct stat* existing) {
   return real.get();
 }
 
-// A new file beside `target`, in its folder so that the rename stays on one file system, with
-// the mode of the file it replaces (if the file system keeps modes), else the usual mode of a
-// new file. -1 with errno set when the folder takes no new file.
-int create_beside(const std::string& target, const struct stat* existing, std::string& name) {
-  static std::atomic<unsigned> serial{0};
+// Where temporary files for `target` go, and how their names start: ".NAME.part-" in its
+// folder, so that the rename stays on one file system. The name is cut to leave room for the
+// suffix within a file name's 255 bytes.
+struct Beside {
+  std::string folder;  // with its last '/'; empty for a name without one
+  std::string stem;    // ".NAME.part-"
+  std::string path(const std::string& suffix) const { return folder + stem + suffix; }
+  const char* dir() const { return folder.empty() ? "." : folder.c_str(); }
+};
+
+Beside beside(const std::string& target) {
   const size_t cut = target.rfind('/') + 1;  // 0 when there is no folder part
-  std::string stem = target.substr(0, cut);
-  stem += '.';
-  stem += target.substr(cut);
+  constexpr size_t kLongestName = 200;
+  std::string stem = ".";
+  stem += target.substr(cut, kLongestName);
   stem += ".part-";
-  stem += std::to_string(getpid());
-  stem += '-';
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = stem + std::to_string(serial++);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (existing != nullptr) (void)fchmod(fd, existing->st_mode & 07777);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  return {target.substr(0, cut), stem};
+}
+
+// A name for a temporary file that nobody can guess beforehand: 64 random bits.
+bool random_suffix(std::string& suffix) {
+  uint64_t bits = 0;
+  ssize_t got = 0;
+  do {
+    got = getrandom(&bits, sizeof bits, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof bits)) return false;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, bits);
+  suffix = text;
+  return true;
+}
+
+// Calls `make(name)` with fresh random names beside the target until one is not taken (it
+// answers false with errno EEXIST for a name in use): names that others made in the folder,
+// however many, only cost a try each. False with errno set when `make` fails otherwise.
+template <typename Make>
+bool on_a_free_name(const Beside& where, std::string& name, Make make) {
+  constexpr int kAttempts = 64;  // each a 1 in 2^64 guess for anyone who wants to block it
+  std::string suffix;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (!random_suffix(suffix)) return false;
+    name = where.path(suffix);
+    if (make(name)) return true;
+    if (errno != EEXIST) break;
   }
-  return -1;
+  name.clear();
+  return false;
+}
+
+// Every temporary file is held under an exclusive lock from before it has a name until it has
+// been renamed and closed; the lock goes with the process that holds it, however it ends.
+bool hold_lock(int fd) {
+  int held = 0;
+  do {
+    held = flock(fd, LOCK_EX);
+  } while (held != 0 && errno == EINTR);
+  return held == 0;
+}
+
+// Removes what earlier writes of the target left when they were killed between giving the
+// temporary file its name and renaming it: names of our own temporary files, of the user or of
+// the file's owner, whose lock nobody holds. Anything else of that name is left alone.
+void remove_leftovers(const Beside& where, uid_t owner) {
+  DIR* folder = opendir(where.dir());
+  if (folder == nullptr) return;
+  const int dir = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (!name.starts_with(where.stem)) continue;
+    const int fd =
+        openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_uid == geteuid() || st.st_uid == owner) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlinkat(dir, name.c_str(), 0);  // under the lock: no live write can hold this name now
+    }
+    ::close(fd);
+  }
+  closedir(folder);
+}
+
+// A named temporary file, for file systems without unnamed ones. Its lock comes just after the
+// name: if the name went meanwhile (taken for a leftover), another one is tried.
+int create_named(const Beside& where, std::string& name) {
+  int fd = -1;
+  on_a_free_name(where, name, [&fd](const std::string& path) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat mine, named;
+    if (hold_lock(fd) && fstat(fd, &mine) == 0 && stat(path.c_str(), &named) == 0 &&
+        mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+      return true;
+    }
+    ::close(fd);
+    fd = -1;
+    errno = EEXIST;
+    return false;
+  });
+  return fd;
+}
+
+// The owner, group and permission bits of the file replaced. The owner only where the process
+// may give it (root); else the group where it may (one of its own), else it stays the writer's.
+void take_owner_and_mode(int fd, const struct stat& existing) {
+  if (fchown(fd, existing.st_uid, existing.st_gid) != 0) (void)fchown(fd, -1, existing.st_gid);
+  (void)fchmod(fd, existing.st_mode & 07777);  // after fchown, which drops set-id bits
+}
+
+// A new file beside `pending.target`: unnamed where the file system has such (a killed write
+// then leaves nothing), else named. -1 with errno set when the folder takes no new file.
+int create_beside(Pending& pending, const struct stat* existing) {
+  const Beside where = beside(pending.target);
+  remove_leftovers(where, existing != nullptr ? existing->st_uid : geteuid());
+  int fd = ::open(where.dir(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0 && !hold_lock(fd)) {
+    keeping_errno([fd] { ::close(fd); });
+    return -1;
+  }
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    fd = create_named(where, pending.temporary);
+  }
+  if (fd >= 0 && existing != nullptr) take_owner_and_mode(fd, *existing);
+  return fd;
+}
+
+// Gives the unnamed file `fd` a fresh name beside the target, through /proc or, without it,
+// AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH).
+bool name_unnamed(int fd, const std::string& target, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return on_a_free_name(beside(target), name, [&](const std::string& path) {
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    return errno == ENOENT && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+  });
+}
+
+// Puts the whole temporary file of `fd` in place of the target. The name comes right before
+// the rename: a kill between the two is the one way to leave a name behind, and the next write
+// of the same file removes it.
+bool put_in_place(int fd, Pending& pending) {
+  if (fsync(fd) != 0) return false;  // what the rename puts in place is on the disk
+  if (pending.temporary.empty() && !name_unnamed(fd, pending.target, pending.temporary)) {
+    return false;
+  }
+  return std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0;
 }
 
 bool is_regular(int fd) {
@@ -113,56 +250,57 @@ std::FILE* open_replacement(const char* path) {
   if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return open_in_place(path);
   // The rename needs only the folder's permission: a file that may not be written stays.
   if (exists && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return nullptr;
-  const std::string target = replaceable_name(path, exists ? &st : nullptr);
-  if (target.empty()) return open_in_place(path);
-  std::string temporary;
-  const int fd = create_beside(target, exists ? &st : nullptr, temporary);
-  if (fd < 0) {
-    // A folder without write permission may still hold a file that has it.
-    return errno == EACCES || errno == EPERM ? open_in_place(path) : nullptr;
+  // A rename would leave the file's other names with the old contents.
+  if (exists && st.st_nlink > 1) {
+    errno = EMLINK;
+    return nullptr;
   }
+  Pending pending{replaceable_name(path, exists ? &st : nullptr), ""};
+  if (pending.target.empty()) return open_in_place(path);
+  const int fd = create_beside(pending, exists ? &st : nullptr);
+  if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     keeping_errno([&] {
       ::close(fd);
-      ::unlink(temporary.c_str());
+      if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
     });
     return nullptr;
   }
-  pending_streams().add(file, {temporary, target});
+  pending_streams().add(file, std::move(pending));
   return file;
 }
 
 bool commit_replacement(std::FILE* file) {
-  const Pending pending = pending_streams().take(file);
-  const bool written = std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (pending.temporary.empty()) return written && closed;
-  if (written && closed && std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0) {
-    return true;
-  }
-  keeping_errno([&] { ::unlink(pending.temporary.c_str()); });
-  return false;
+  Pending pending = pending_streams().take(file);
+  const bool written = std::ferror(file) == 0 && std::fflush(file) == 0;
+  if (pending.target.empty()) return std::fclose(file) == 0 && written;
+  const bool placed = written && put_in_place(fileno(file), pending);
+  keeping_errno([&] {
+    if (!placed && !pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+    std::fclose(file);  // after the rename: the lock keeps the name from being taken for lost
+  });
+  return placed;
 }
 
 // Keeps errno, so that a caller can still tell why the write it gives up on failed.
 void discard_replacement(std::FILE* file) {
   const Pending pending = pending_streams().take(file);
   keeping_errno([&] {
-    std::fclose(file);
     if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+    std::fclose(file);
   });
 }
 
 std::FILE* open_regular_file(const char* path) {
   // O_NONBLOCK keeps the open of a FIFO from waiting; on a regular file it changes nothing.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // O_NOCTTY: a terminal named here never becomes the process's controlling terminal.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::FILE* file = is_regular(fd) ? fdopen(fd, "rb") : nullptr;
   if (file == nullptr) keeping_errno([fd] { ::close(fd); });
   return file;
 }
-
 bool read_regular_file(const char* path, size_t limit, std::string& text) {
   std::FILE* file = open_regular_file(path);
   if (file == nullptr) return false;
