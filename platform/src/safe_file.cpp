@@ -20,11 +20,13 @@ namespace platform {
 
 namespace {
 
-// A stream writing a temporary file, and the file it is to replace. `temporary` is empty while
-// the file has no name (O_TMPFILE): it gets one only when it is whole.
+// A stream writing a temporary file, and the file it is to replace. The folder is held open
+// from the start, so that the names stay those of the same folder whatever the program does
+// meanwhile (it may change its current folder).
 struct Pending {
-  std::string target;
-  std::string temporary;
+  int folder = -1;        // -1 for a stream writing its target directly
+  std::string target;     // the file's name in the folder
+  std::string temporary;  // the temporary file's name there; empty while it has none (O_TMPFILE)
 };
 
 // The streams that write temporary files; any other stream writes its target directly.
@@ -34,7 +36,7 @@ class PendingStreams {
     const std::lock_guard<std::mutex> hold(lock_);
     streams_.emplace(file, std::move(pending));
   }
-  // The stream's entry, removed; an empty one (no target) for a stream writing directly.
+  // The stream's entry, removed; an empty one (no folder) for a stream writing directly.
   Pending take(std::FILE* file) {
     const std::lock_guard<std::mutex> hold(lock_);
     auto node = streams_.extract(file);
@@ -84,23 +86,14 @@ std::string replaceable_name(const char* path, const struct stat* existing) {
   return real.get();
 }
 
-// Where temporary files for `target` go, and how their names start: ".NAME.part-" in its
-// folder, so that the rename stays on one file system. The name is cut to leave room for the
-// suffix within a file name's 255 bytes.
-struct Beside {
-  std::string folder;  // with its last '/'; empty for a name without one
-  std::string stem;    // ".NAME.part-"
-  std::string path(const std::string& suffix) const { return folder + stem + suffix; }
-  const char* dir() const { return folder.empty() ? "." : folder.c_str(); }
-};
-
-Beside beside(const std::string& target) {
-  const size_t cut = target.rfind('/') + 1;  // 0 when there is no folder part
+// How the names of the temporary files for the file `name` start: ".NAME.part-", cut to leave
+// room for the suffix within a file name's 255 bytes.
+std::string temporary_stem(const std::string& name) {
   constexpr size_t kLongestName = 200;
   std::string stem = ".";
-  stem += target.substr(cut, kLongestName);
+  stem += name.substr(0, kLongestName);
   stem += ".part-";
-  return {target.substr(0, cut), stem};
+  return stem;
 }
 
 // A name for a temporary file that nobody can guess beforehand: 64 random bits.
@@ -117,16 +110,16 @@ bool random_suffix(std::string& suffix) {
   return true;
 }
 
-// Calls `make(name)` with fresh random names beside the target until one is not taken (it
-// answers false with errno EEXIST for a name in use): names that others made in the folder,
-// however many, only cost a try each. False with errno set when `make` fails otherwise.
+// Calls `make(name)` with fresh random names after `stem` until one is not taken (it answers
+// false with errno EEXIST for a name in use): names that others made in the folder, however
+// many, only cost a try each. False with errno set when `make` fails otherwise.
 template <typename Make>
-bool on_a_free_name(const Beside& where, std::string& name, Make make) {
+bool on_a_free_name(const std::string& stem, std::string& name, Make make) {
   constexpr int kAttempts = 64;  // each a 1 in 2^64 guess for anyone who wants to block it
   std::string suffix;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (!random_suffix(suffix)) return false;
-    name = where.path(suffix);
+    name = stem + suffix;
     if (make(name)) return true;
     if (errno != EEXIST) break;
   }
@@ -144,46 +137,53 @@ bool hold_lock(int fd) {
   return held == 0;
 }
 
-// Removes what earlier writes of the target left when they were killed between giving the
-// temporary file its name and renaming it: names of our own temporary files, of the user or of
-// the file's owner, whose lock nobody holds. Anything else of that name is left alone.
-void remove_leftovers(const Beside& where, uid_t owner) {
-  DIR* folder = opendir(where.dir());
-  if (folder == nullptr) return;
-  const int dir = dirfd(folder);
-  while (const dirent* entry = readdir(folder)) {
+// Removes what earlier writes of the file left in `folder` when they were killed between giving
+// the temporary file its name and renaming it: names after `stem` of our own temporary files,
+// of the user or of the file's owner, whose lock nobody holds. Anything else is left alone.
+void remove_leftovers(int folder, const std::string& stem, uid_t owner) {
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* names = listing < 0 ? nullptr : fdopendir(listing);
+  if (names == nullptr) {
+    if (listing >= 0) ::close(listing);
+    return;
+  }
+  while (const dirent* entry = readdir(names)) {
     const std::string name = entry->d_name;
-    if (!name.starts_with(where.stem)) continue;
+    if (!name.starts_with(stem)) continue;
     const int fd =
-        openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         (st.st_uid == geteuid() || st.st_uid == owner) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      unlinkat(dir, name.c_str(), 0);  // under the lock: no live write can hold this name now
+      unlinkat(folder, name.c_str(), 0);  // under the lock: no live write can hold this name now
     }
     ::close(fd);
   }
-  closedir(folder);
+  closedir(names);
 }
 
 // A named temporary file, for file systems without unnamed ones. Its lock comes just after the
 // name: if the name went meanwhile (taken for a leftover), another one is tried.
-int create_named(const Beside& where, std::string& name) {
+int create_named(Pending& pending) {
   int fd = -1;
-  on_a_free_name(where, name, [&fd](const std::string& path) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat mine, named;
-    if (hold_lock(fd) && fstat(fd, &mine) == 0 && stat(path.c_str(), &named) == 0 &&
-        mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
-      return true;
-    }
-    ::close(fd);
-    fd = -1;
-    errno = EEXIST;
-    return false;
-  });
+  const int folder = pending.folder;
+  on_a_free_name(temporary_stem(pending.target), pending.temporary,
+                 [&fd, folder](const std::string& name) {
+                   fd = openat(folder, name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                   if (fd < 0) return false;
+                   struct stat mine, named;
+                   if (hold_lock(fd) && fstat(fd, &mine) == 0 &&
+                       fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+                     return true;
+                   }
+                   ::close(fd);
+                   fd = -1;
+                   errno = EEXIST;
+                   return false;
+                 });
   return fd;
 }
 
@@ -194,18 +194,29 @@ void take_owner_and_mode(int fd, const struct stat& existing) {
   (void)fchmod(fd, existing.st_mode & 07777);  // after fchown, which drops set-id bits
 }
 
-// A new file beside `pending.target`: unnamed where the file system has such (a killed write
-// then leaves nothing), else named. -1 with errno set when the folder takes no new file.
+// Holds the folder of `path` open in `pending`, with the file's name in it. False with errno
+// set when the folder cannot be opened.
+bool hold_folder(const std::string& path, Pending& pending) {
+  const size_t cut = path.rfind('/') + 1;  // 0 when there is no folder part
+  const std::string folder = cut == 0 ? "." : path.substr(0, cut);
+  pending.folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  pending.target = path.substr(cut);
+  return pending.folder >= 0;
+}
+
+// A new file beside the target in the folder held: unnamed where the file system has such (a
+// killed write then leaves nothing), else named. -1 with errno set when the folder takes no
+// new file.
 int create_beside(Pending& pending, const struct stat* existing) {
-  const Beside where = beside(pending.target);
-  remove_leftovers(where, existing != nullptr ? existing->st_uid : geteuid());
-  int fd = ::open(where.dir(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  remove_leftovers(pending.folder, temporary_stem(pending.target),
+                   existing != nullptr ? existing->st_uid : geteuid());
+  int fd = openat(pending.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0 && !hold_lock(fd)) {
     keeping_errno([fd] { ::close(fd); });
     return -1;
   }
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    fd = create_named(where, pending.temporary);
+    fd = create_named(pending);
   }
   if (fd >= 0 && existing != nullptr) take_owner_and_mode(fd, *existing);
   return fd;
@@ -213,14 +224,16 @@ int create_beside(Pending& pending, const struct stat* existing) {
 
 // Gives the unnamed file `fd` a fresh name beside the target, through /proc or, without it,
 // AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH).
-bool name_unnamed(int fd, const std::string& target, std::string& name) {
+bool name_unnamed(int fd, Pending& pending) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return on_a_free_name(beside(target), name, [&](const std::string& path) {
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return true;
-    }
-    return errno == ENOENT && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-  });
+  const int folder = pending.folder;
+  return on_a_free_name(
+      temporary_stem(pending.target), pending.temporary, [&](const std::string& name) {
+        if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          return true;
+        }
+        return errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+      });
 }
 
 // Puts the whole temporary file of `fd` in place of the target. The name comes right before
@@ -228,10 +241,20 @@ bool name_unnamed(int fd, const std::string& target, std::string& name) {
 // of the same file removes it.
 bool put_in_place(int fd, Pending& pending) {
   if (fsync(fd) != 0) return false;  // what the rename puts in place is on the disk
-  if (pending.temporary.empty() && !name_unnamed(fd, pending.target, pending.temporary)) {
-    return false;
-  }
-  return std::rename(pending.temporary.c_str(), pending.target.c_str()) == 0;
+  if (pending.temporary.empty() && !name_unnamed(fd, pending)) return false;
+  return renameat(pending.folder, pending.temporary.c_str(), pending.folder,
+                  pending.target.c_str()) == 0;
+}
+
+// Closes `file` and the folder held for it, removing the temporary file's name unless `placed`.
+void close_pending(std::FILE* file, const Pending& pending, bool placed) {
+  keeping_errno([&] {
+    if (!placed && !pending.temporary.empty()) {
+      unlinkat(pending.folder, pending.temporary.c_str(), 0);
+    }
+    std::fclose(file);  // after the rename: the lock keeps the name from being taken for lost
+    ::close(pending.folder);
+  });
 }
 
 bool is_regular(int fd) {
@@ -255,15 +278,17 @@ std::FILE* open_replacement(const char* path) {
     errno = EMLINK;
     return nullptr;
   }
-  Pending pending{replaceable_name(path, exists ? &st : nullptr), ""};
-  if (pending.target.empty()) return open_in_place(path);
+  const std::string target = replaceable_name(path, exists ? &st : nullptr);
+  if (target.empty()) return open_in_place(path);
+  Pending pending;
+  if (!hold_folder(target, pending)) return nullptr;
   const int fd = create_beside(pending, exists ? &st : nullptr);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (file == nullptr) {
     keeping_errno([&] {
-      ::close(fd);
-      if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+      if (fd >= 0) ::close(fd);
+      if (!pending.temporary.empty()) unlinkat(pending.folder, pending.temporary.c_str(), 0);
+      ::close(pending.folder);
     });
     return nullptr;
   }
@@ -274,22 +299,20 @@ std::FILE* open_replacement(const char* path) {
 bool commit_replacement(std::FILE* file) {
   Pending pending = pending_streams().take(file);
   const bool written = std::ferror(file) == 0 && std::fflush(file) == 0;
-  if (pending.target.empty()) return std::fclose(file) == 0 && written;
+  if (pending.folder < 0) return std::fclose(file) == 0 && written;
   const bool placed = written && put_in_place(fileno(file), pending);
-  keeping_errno([&] {
-    if (!placed && !pending.temporary.empty()) ::unlink(pending.temporary.c_str());
-    std::fclose(file);  // after the rename: the lock keeps the name from being taken for lost
-  });
+  close_pending(file, pending, placed);
   return placed;
 }
 
 // Keeps errno, so that a caller can still tell why the write it gives up on failed.
 void discard_replacement(std::FILE* file) {
   const Pending pending = pending_streams().take(file);
-  keeping_errno([&] {
-    if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
-    std::fclose(file);
-  });
+  if (pending.folder < 0) {
+    keeping_errno([file] { std::fclose(file); });
+    return;
+  }
+  close_pending(file, pending, false);
 }
 
 std::FILE* open_regular_file(const char* path) {

@@ -146,6 +146,23 @@ TEST(SafeFileTest, AWriteThatDoesNotFinishLeavesTheOldFile) {
   EXPECT_EQ(disk.names(), std::set<std::string>{"menu.spr"});
 }
 
+// A file named relative to the current folder goes where the name led when it was opened,
+// though the program moves to another folder before it commits (kivmenu does).
+TEST(SafeFileTest, ARelativeNameKeepsItsFolderThroughAChangeOfFolder) {
+  Folder folder;
+  std::filesystem::create_directory(folder / "data");
+  put_text(folder / "data/menu.spr", "old");
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  std::FILE* file = platform::open_replacement("data/menu.spr");
+  std::filesystem::current_path(started);
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", file);
+  EXPECT_TRUE(platform::commit_replacement(file));
+  EXPECT_EQ(contents(folder / "data/menu.spr"), "new");
+  EXPECT_EQ(folder.names("data"), std::set<std::string>{"menu.spr"});
+}
+
 // Whether a file may be replaced is whether it may be written and its folder takes the new
 // file: written in place instead, it would be lost to a full disk or a kill on the way.
 TEST(SafeFileTest, PermissionsAreThoseOfWritingTheFile) {
