@@ -112,18 +112,18 @@ bool random_suffix(std::string& suffix) {
 
 // Calls `make(name)` with fresh random names after `stem` until one is not taken (it answers
 // false with errno EEXIST for a name in use): names that others made in the folder, however
-// many, only cost a try each. False with errno set when `make` fails otherwise.
+// many, only cost a try each. False with errno set, and `name` empty, when `make` fails
+// otherwise.
 template <typename Make>
 bool on_a_free_name(const std::string& stem, std::string& name, Make make) {
   constexpr int kAttempts = 64;  // each a 1 in 2^64 guess for anyone who wants to block it
   std::string suffix;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (!random_suffix(suffix)) return false;
+  for (int attempt = 0; attempt < kAttempts && random_suffix(suffix); ++attempt) {
     name = stem + suffix;
     if (make(name)) return true;
     if (errno != EEXIST) break;
   }
-  name.clear();
+  name.clear();  // never one that someone else holds
   return false;
 }
 
