@@ -25,7 +25,8 @@ namespace platform {
 
 namespace {
 
-SdlBackend* g_window = nullptr;  // the program's window, owned by the machine
+SdlBackend* g_window = nullptr;        // the program's window, owned by the machine
+ScriptRecorder* g_recorder = nullptr;  // its recording under --record, owned by the window
 
 struct MachineOptions {
   bool headless = false;
@@ -79,7 +80,8 @@ const std::vector<ProgramOption>& machine_options() {
        "fill the screen, at the largest scale that fits it: --scale is\nignored"},
       {"--record", "FILE",
        "write the moves and clicks in the window to FILE as an input\n"
-       "script; --headless --script FILE plays them back"},
+       "script, put in place when the run ends (an old FILE is kept\n"
+       "until then); --headless --script FILE plays them back"},
       {"--headless", "", "no window: play an input script instead (needs --script)"},
       {"--script", "FILE", "the input script (with --headless; see below)"},
       {"--snapshots", "DIR",
@@ -121,8 +123,9 @@ void usage(FILE* out, const Program& program) {
       "SDL_VIDEODRIVER.\n"
       "\n"
       "Exit status: %s's own when it ends by itself; %d when the window is closed; %d when\n"
-      "start-up failed (no display), the display went away, or the window was destroyed\n"
-      "from outside (xdotool windowclose); %d for bad options, a bad or empty script, or a\n"
+      "start-up failed (no display), the display went away, the window was destroyed\n"
+      "from outside (xdotool windowclose), or the recording, the trace or the output\n"
+      "could not be written; %d for bad options, a bad or empty script, or a\n"
       "snapshot folder that cannot be written; %d when the script ended first; %d when a\n"
       "snapshot could not be written (the run ends there; an old file of that name is\n"
       "kept); %d + N when ended by signal N: %d for SIGTERM, %d for SIGINT, also in a\n"
@@ -330,6 +333,7 @@ std::unique_ptr<Backend> open_window(const Program& program, const MachineOption
     status = kProgramFailed;
     return nullptr;
   }
+  g_recorder = recorder.get();
   if (recorder) window->record_to(std::move(recorder));
   g_window = window.get();
   return window;
@@ -344,32 +348,59 @@ std::unique_ptr<Backend> open_window(const Program& program, const MachineOption
 
 // ---- the run ----
 
+// Prints what the machine traced since the last call. A trace that cannot be written (stderr a
+// closed pipe, with SIGPIPE ignored) ends the run: the trace is what was asked for.
+void print_trace(const Program& program, Machine& machine) {
+  bool written = true;
+  for (const TraceEvent& event : machine.trace()) {
+    written = written && std::fprintf(stderr, "%s\n", to_string(event).c_str()) >= 0;
+  }
+  machine.trace().clear();
+  if (written && std::fflush(stderr) == 0) return;
+  say(program, std::string("cannot write the call trace: ") + std::strerror(errno));
+  machine.exit(kProgramFailed);
+}
+
 // Stands between the machine and its back end under --trace-calls. Ticked after every call,
 // it prints what the machine traced since, then lets the back end work when that falls due, so
 // the calls come out in order with what the program and the back end print themselves.
 class CallPrinter : public Backend {
  public:
-  explicit CallPrinter(std::unique_ptr<Backend> inner) : inner_(std::move(inner)) {}
+  CallPrinter(const Program& program, std::unique_ptr<Backend> inner)
+      : program_(program), inner_(std::move(inner)) {}
 
   void tick(Machine& machine) override {
-    print(machine);
+    print_trace(program_, machine);
     if (machine.now_ns() >= inner_->next_tick_ns() || stop_signal() != 0) inner_->tick(machine);
   }
   void idle(Machine& machine) override {
-    print(machine);
+    print_trace(program_, machine);
     inner_->idle(machine);
   }
 
-  static void print(Machine& machine) {
-    for (const TraceEvent& event : machine.trace()) {
-      std::fprintf(stderr, "%s\n", to_string(event).c_str());
-    }
-    machine.trace().clear();
-  }
-
  private:
+  const Program& program_;
   std::unique_ptr<Backend> inner_;
 };
+
+// What the run writes besides the program's own files, made whole however the run ends by
+// itself: the recording put in place, stdout flushed. A failure is told, and a run that would
+// have ended well ends with kProgramFailed instead.
+int finish_run(const Program& program, int status) {
+  bool whole = true;
+  std::string error;
+  if (g_recorder != nullptr && !g_recorder->finish(error)) {
+    say(program, "cannot record: " + error);
+    whole = false;
+  }
+  // A write that failed before this flush has left its mark but not its reason.
+  const int output = std::fflush(stdout) != 0 ? errno : std::ferror(stdout) != 0 ? EIO : 0;
+  if (output != 0) {
+    say(program, std::string("cannot write the output: ") + std::strerror(output));
+    whole = false;
+  }
+  return whole || status != kProgramDone ? status : kProgramFailed;
+}
 
 // The back end the options ask for; nullptr (after the messages) with the status to end with.
 std::unique_ptr<Backend> open_backend(const Program& program, const MachineOptions& m,
@@ -398,15 +429,18 @@ int run_program(int argc, char** argv, const Program& program,
   int status = kProgramFailed;
   std::unique_ptr<Backend> backend = open_backend(program, line.machine, status);
   if (!backend) return status;
-  if (line.machine.trace_calls) backend = std::make_unique<CallPrinter>(std::move(backend));
+  if (line.machine.trace_calls) {
+    backend = std::make_unique<CallPrinter>(program, std::move(backend));
+  }
   Machine& machine =
       install_machine(std::make_unique<Machine>(MachineConfig{}, std::move(backend)));
   machine.set_tracing(line.machine.trace_calls);
+  // The window, the script or a signal ends the run from inside the body's calls.
+  machine.set_exit_hook([&program](int ended) { std::exit(finish_run(program, ended)); });
   catch_stop_signals(kProgramSignalBase);
   status = body(line.own);
-  if (line.machine.trace_calls) CallPrinter::print(platform::machine());
-  std::fflush(stdout);
-  return status;
+  if (line.machine.trace_calls) print_trace(program, platform::machine());
+  return finish_run(program, status);
 }
 
 SdlBackend* program_window() { return g_window; }

@@ -1,10 +1,14 @@
 // The recorder of the window's input as a script; no SDL here.
 #include "platform/script_recorder.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/machine.h"
+#include "platform/safe_file.h"
 
 namespace platform {
 
@@ -14,22 +18,45 @@ const char* const kButtonNames[3] = {"left", "right", "middle"};
 
 }  // namespace
 
+// A script goes to a regular file or to a name that is free: anything else is refused before
+// anything opens it, as a FIFO would hold the program before the window opens.
 std::unique_ptr<ScriptRecorder> ScriptRecorder::open(const std::string& path,
                                                      const std::string& heading,
                                                      std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = path + ": not a regular file";
+    return nullptr;
+  }
+  std::FILE* file = open_replacement(path.c_str());
   if (file == nullptr) {
     error = path + ": " + std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<ScriptRecorder> recorder(new ScriptRecorder(file));
+  std::unique_ptr<ScriptRecorder> recorder(new ScriptRecorder(file, path));
   recorder->line("# " + heading);
   return recorder;
 }
 
-ScriptRecorder::ScriptRecorder(std::FILE* file) : file_(file) {}
+ScriptRecorder::ScriptRecorder(std::FILE* file, std::string path)
+    : file_(file), path_(std::move(path)) {}
 
-ScriptRecorder::~ScriptRecorder() { std::fclose(file_); }
+ScriptRecorder::~ScriptRecorder() {
+  if (file_ != nullptr) discard_replacement(file_);
+}
+
+bool ScriptRecorder::finish(std::string& error) {
+  std::FILE* file = std::exchange(file_, nullptr);
+  if (file == nullptr) return failure_ == 0;
+  if (failure_ != 0) {
+    discard_replacement(file);
+  } else if (!commit_replacement(file)) {
+    failure_ = errno;
+  }
+  if (failure_ == 0) return true;
+  error = path_ + ": " + std::strerror(failure_) + "; an old file of that name is kept";
+  return false;
+}
 
 void ScriptRecorder::move(int64_t at_ns, int x, int y) {
   if (x == x_ && y == y_) return;
@@ -62,8 +89,8 @@ void ScriptRecorder::wait_until(int64_t at_ns) {
 }
 
 void ScriptRecorder::line(const std::string& text) {
-  std::fprintf(file_, "%s\n", text.c_str());
-  std::fflush(file_);
+  if (file_ == nullptr || failure_ != 0) return;
+  if (std::fprintf(file_, "%s\n", text.c_str()) < 0 || std::fflush(file_) != 0) failure_ = errno;
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 # - The recorded script, played headless, must give the same screens and snapshots equal,
 #   pixel for pixel, to the F12 screenshots.
 # - The window shows the zone outlines; the screenshots (display memory) do not.
+# - The recording takes the place of an old script only at the end; --record naming a FIFO is
+#   refused at once with status 2, not waited on.
 #   record_test.sh KIVMENU WORKDIR      (exit 77: skipped, no Xvfb/xdotool/ImageMagick)
 set -u
 kivmenu=$1
@@ -12,6 +14,7 @@ work=$2
 needs Xvfb xdotool import compare convert
 rm -rf "$work" && mkdir -p "$work/window" "$work/headless"
 start_x_server "$work"
+printf 'the old script\n' >"$work/recorded.txt"
 
 (cd "$work/window" && exec "$kivmenu" --scale 1 --trace --show-zones --record ../recorded.txt \
   2>trace.txt) &
@@ -61,6 +64,14 @@ for name in kivmenu-000.png kivmenu-001.png; do
   echo "record test: $name differs from the replayed snapshot in $diff pixels"
   [ "$diff" = "0" ] || failed=1
 done
+
+mkfifo "$work/fifo"
+timeout 10 "$kivmenu" --record "$work/fifo" 2>"$work/fifo.txt"
+fifo_status=$?
+if [ "$fifo_status" -ne 2 ] || ! grep -q "not a regular file" "$work/fifo.txt"; then
+  echo "record test: --record naming a FIFO ended with $fifo_status, not 2:"; cat "$work/fifo.txt"
+  failed=1
+fi
 
 # Colour of pixel (x, y) of an image, as ImageMagick names it.
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }

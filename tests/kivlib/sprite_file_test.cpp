@@ -1,31 +1,26 @@
 // Sprite files: the layout byte for byte, sprites and blocks that come back and draw the same,
 // files that end the program before any slot changes, whatever is wrong with them, and saves
-// that end it with the old file whole. Also the platform's safe file writing under them. Packed
-// header fields are read through unary +: gtest binds its arguments by reference, and a
-// reference to a packed field is misaligned.
+// that end it with the old file whole. Packed header fields are read through unary +: gtest
+// binds its arguments by reference, and a reference to a packed field is misaligned.
 #include "kivlib/sprite_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kivlib/sprite_draw.h"
-#include "platform/safe_file.h"
 #include "support/files.h"
+#include "support/folders.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -33,6 +28,8 @@ namespace {
 using kivtest::contents;
 
 using kivtest::exit_status;
+using kivtest::Folder;
+using kivtest::SmallDisk;
 
 using namespace kivlib;
 using Bytes = std::vector<uint8_t>;
@@ -130,223 +127,6 @@ BankState bank_state() {
     s.records.push_back(SpriteBank[k] ? record_bytes(SpriteBank[k]) : Bytes{});
   }
   return s;
-}
-
-void put_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode;
-}
-
-// The mode a new file gets here.
-mode_t new_file_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// A fresh folder, removed with all it holds.
-class Folder {
- public:
-  Folder() {
-    std::string name = ::testing::TempDir() + "kivlib_safe_file_XXXXXX";
-    path_ = mkdtemp(name.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder or in its subfolder `sub`: what was left behind shows here.
-  std::set<std::string> names(const std::string& sub = "") const {
-    std::set<std::string> found;
-    for (const auto& e : std::filesystem::directory_iterator(path_ + "/" + sub)) {
-      found.insert(e.path().filename());
-    }
-    return found;
-  }
-
- private:
-  std::string path_;
-};
-
-// A 64 KB file system of its own, to fill up; mounting it needs the right to mount.
-class SmallDisk {
- public:
-  SmallDisk()
-      : mounted_(mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                       "size=64k") == 0) {}
-  ~SmallDisk() {
-    if (mounted_) umount2(folder_.path().c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool mounted() const { return mounted_; }
-  std::string operator/(const std::string& name) const { return folder_ / name; }
-  std::set<std::string> names() const { return folder_.names(); }
-
- private:
-  Folder folder_;
-  bool mounted_;
-};
-
-// Writes `text` as the whole of `path` through the safe stream.
-bool write_replacing(const std::string& path, const std::string& text) {
-  std::FILE* file = platform::open_replacement(path.c_str());
-  if (file == nullptr) return false;
-  std::fwrite(text.data(), 1, text.size(), file);
-  return platform::commit_replacement(file);
-}
-
-TEST(SafeFileTest, RegularFilesAreReplacedWholeKeepingTheirMode) {
-  struct Case {
-    const char* what;
-    mode_t old_mode;  // 0: no file there before
-    bool through_link;
-  };
-  const Case cases[] = {
-      {"a new file", 0, false},
-      {"a file of mode 0640", 0640, false},
-      {"a file of mode 0604 named by a link in another folder", 0604, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Folder folder;
-    std::filesystem::create_directory(folder / "data");
-    const std::string target = folder / "data/menu.spr";
-    if (c.old_mode != 0) {
-      put_text(target, "the old contents, longer than the new");
-      chmod(target.c_str(), c.old_mode);
-    }
-    std::string named = target;
-    if (c.through_link) {
-      std::filesystem::create_directory(folder / "links");
-      named = folder / "links/menu.spr";
-      std::filesystem::create_symlink("../data/menu.spr", named);
-    }
-    ASSERT_TRUE(write_replacing(named, "new"));
-    EXPECT_EQ(contents(target), "new");
-    EXPECT_TRUE(S_ISREG(mode_of(target)));
-    EXPECT_EQ(mode_of(target) & 07777, c.old_mode != 0 ? c.old_mode : new_file_mode());
-    EXPECT_EQ(folder.names("data"), std::set<std::string>{"menu.spr"});
-    if (c.through_link) {
-      EXPECT_TRUE(std::filesystem::is_symlink(named));
-      EXPECT_EQ(std::filesystem::read_symlink(named), "../data/menu.spr");
-      EXPECT_EQ(folder.names("links"), std::set<std::string>{"menu.spr"});
-    }
-  }
-}
-
-TEST(SafeFileTest, DevicesAreWrittenDirectlyAndTheirFailuresSeen) {
-  struct Case {
-    const char* path;
-    bool written;
-  };
-  for (const Case& c : {Case{"/dev/null", true}, Case{"/dev/full", false}}) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(write_replacing(c.path, std::string(10000, 'x')), c.written);
-    EXPECT_TRUE(S_ISCHR(mode_of(c.path)));
-  }
-}
-
-TEST(SafeFileTest, AFifoIsWrittenToItsReader) {
-  Folder folder;
-  const std::string fifo = folder / "pipe";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = contents(fifo); });
-  const bool written = write_replacing(fifo, "through the pipe");
-  reader.join();
-  EXPECT_TRUE(written);
-  EXPECT_EQ(received, "through the pipe");
-  EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
-  EXPECT_EQ(folder.names(), std::set<std::string>{"pipe"});
-}
-
-TEST(SafeFileTest, AWriteThatDoesNotFinishLeavesTheOldFile) {
-  Folder folder;
-  const std::string path = folder / "menu.spr";
-  put_text(path, "old");
-  std::FILE* file = platform::open_replacement(path.c_str());
-  ASSERT_NE(file, nullptr);
-  std::fputs("half of it", file);
-  platform::discard_replacement(file);
-  EXPECT_EQ(contents(path), "old");
-  EXPECT_EQ(folder.names(), std::set<std::string>{"menu.spr"});
-
-  SmallDisk disk;
-  if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
-  const std::string on_disk = disk / "menu.spr";
-  put_text(on_disk, "old");
-  EXPECT_FALSE(write_replacing(on_disk, std::string(100000, 'x'))) << "the disk is full";
-  EXPECT_EQ(contents(on_disk), "old");
-  EXPECT_EQ(disk.names(), std::set<std::string>{"menu.spr"});
-}
-
-// Runs `body` in a child process without the powers of root, which ignores permissions; true
-// when it answered true.
-bool as_ordinary_user(const std::function<bool()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const bool dropped = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-    _exit(dropped && body() ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-// Whether a file may be replaced is whether it may be written, whatever the folder allows.
-TEST(SafeFileTest, PermissionsAreThoseOfWritingTheFile) {
-  struct Case {
-    const char* what;
-    mode_t folder_mode, file_mode;
-    bool written, new_file_written;
-  };
-  const Case cases[] = {
-      {"a writable file in a folder that takes no new file, written in place", 0555, 0666, true,
-       false},
-      {"a read-only file in a folder open to all", 0777, 0444, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Folder folder;
-    const std::string path = folder / "menu.spr";
-    put_text(path, "old");
-    chmod(path.c_str(), c.file_mode);
-    chmod(folder.path().c_str(), c.folder_mode);
-    EXPECT_EQ(as_ordinary_user([&] { return write_replacing(path, "new"); }), c.written);
-    EXPECT_EQ(as_ordinary_user([&] { return write_replacing(folder / "new.spr", "new"); }),
-              c.new_file_written);
-    chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(contents(path), c.written ? "new" : "old");
-    std::set<std::string> names{"menu.spr"};
-    if (c.new_file_written) names.insert("new.spr");
-    EXPECT_EQ(folder.names(), names);
-  }
-}
-
-TEST(SafeFileTest, OnlyRegularFilesAreOpenedForReading) {
-  Folder folder;
-  const std::string fifo = folder / "pipe";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  put_text(folder / "file", "bytes");
-  for (const std::string& path : {fifo, folder.path(), std::string("/dev/zero")}) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(platform::open_regular_file(path.c_str()), nullptr);  // and it did not wait
-  }
-  std::FILE* file = platform::open_regular_file((folder / "file").c_str());
-  ASSERT_NE(file, nullptr);
-  char read[8] = {};
-  EXPECT_EQ(std::fread(read, 1, sizeof read, file), 5u);
-  EXPECT_STREQ(read, "bytes");
-  std::fclose(file);
 }
 
 // A damaged file and what is wrong with it.

@@ -4,6 +4,7 @@
 #include "platform/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,16 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/sdl_backend.h"
 #include "support/files.h"
+#include "support/folders.h"
 
 namespace {
 
 using kivtest::contents;
+using kivtest::SmallDisk;
 
 namespace fs = std::filesystem;
 using platform::REGS;
@@ -60,6 +64,9 @@ struct Conditions {
   bool no_display = false;     // DISPLAY and WAYLAND_DISPLAY unset
   bool ignore_sigint = false;  // as a shell starts a background job
   const platform::Program* program = &kProbe;
+  // 1 or 2: that stream a pipe that nobody reads any more, with SIGPIPE ignored, as a parent
+  // that ignores it passes it on; 0: none.
+  int closed_pipe = 0;
 };
 
 // The program `body` started as "probe ARGS...", in `conditions`.
@@ -78,6 +85,13 @@ Ended run(const std::vector<std::string>& args, const Body& body,
       unsetenv("WAYLAND_DISPLAY");
     }
     std::signal(SIGINT, conditions.ignore_sigint ? SIG_IGN : SIG_DFL);
+    int ends[2];
+    if (conditions.closed_pipe != 0) {
+      std::signal(SIGPIPE, SIG_IGN);
+      if (pipe(ends) != 0 || dup2(ends[1], conditions.closed_pipe) < 0) _exit(123);
+      close(ends[0]);
+      close(ends[1]);
+    }
     alarm(60);  // a run that hangs fails instead of holding the suite
     std::vector<char*> argv{const_cast<char*>("probe")};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -438,6 +452,103 @@ TEST(RunProgram, TraceCallsLeavesTheRunAsItWas) {
   ASSERT_GT(traced.err.size(), ended.size());
   EXPECT_EQ(traced.err.substr(traced.err.size() - ended.size()), ended);
   EXPECT_EQ(traced.err.rfind("int 33h ax=0000 bx=0000 cx=0000 dx=0000\n", 0), 0u);
+}
+
+// A trace or an output that can no longer be written ends the run with a message and status 1,
+// not with the status of a run that went well: a trace on a closed pipe ends it at once, before
+// the program has ended; a lost stdout is told when the run ends.
+TEST(RunProgram, OutputThatCannotBeWrittenEndsTheRunWithStatus1) {
+  const std::string dir = fresh_dir("program_closed_pipe");
+  const std::string script = write_file(dir + "/s.txt", "wait 1000\n");
+  const Body body = [](const platform::ProgramArguments&) {
+    for (int i = 0; i < 100; ++i) platform::inportb(0x3DA);
+    std::printf("the body ended\n");
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    int closed_pipe;
+    std::string out, err;
+  } cases[] = {
+      {"the trace on stderr", 2, "", ""},
+      {"stdout", 1, "", "probe: cannot write the output: Broken pipe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Conditions closed;
+    closed.closed_pipe = c.closed_pipe;
+    const Ended r = run({"--headless", "--script", script, "--trace-calls"}, body, closed);
+    EXPECT_EQ(r.status, platform::kProgramFailed);
+    EXPECT_EQ(r.out, c.out);
+    if (c.closed_pipe == 1) {
+      EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+    }
+  }
+}
+
+// --record takes a regular file or a free name: a FIFO, which would hold the program before
+// its window opened, or a folder is refused at once with status 2, display or none.
+TEST(RunProgram, RecordRefusesWhatIsNoRegularFile) {
+  const std::string dir = fresh_dir("program_record_fifo");
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir}) {
+    SCOPED_TRACE(path);
+    const Ended r = run({"--record", path}, ran);
+    if (r.err.find("built without the window") != std::string::npos) {
+      GTEST_SKIP() << "no window back end: nothing to record";
+    }
+    EXPECT_EQ(r.status, platform::kProgramUsage);
+    EXPECT_EQ(r.err, "probe: cannot record: " + path + ": not a regular file\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// A recording takes the place of an old script only when the run ends, whole; on a full disk
+// the old script stays, the failure is told and the run ends with status 1. A run ended by
+// SIGTERM keeps its recording as one that ends by itself does.
+TEST(RunProgram, RecordingsReplaceTheOldScriptOnlyWhenWhole) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+  const std::string path = disk / "recorded.txt";
+  const Body draw = [](const platform::ProgramArguments&) {
+    int10(0x4F02, 0x0101);
+    return 0;
+  };
+  const Body stopped = [](const platform::ProgramArguments&) {
+    raise(SIGTERM);
+    for (;;) mouse(3);
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    bool full;
+    const Body* body;
+    int status;
+  } cases[] = {
+      {"a full disk", true, &draw, platform::kProgramFailed},
+      {"room on the disk", false, &draw, 0},
+      {"room on the disk, ended by SIGTERM", false, &stopped, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path, "the old script\n");
+    if (c.full) disk.fill();
+    const Ended r = run({"--record", path}, *c.body);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.full) {
+      EXPECT_EQ(r.err, "probe: cannot record: " + path +
+                           ": No space left on device; an old file of that name is kept\n");
+      EXPECT_EQ(contents(path), "the old script\n");
+      EXPECT_EQ(disk.names(), (std::set<std::string>{"filler", "recorded.txt"}));
+      fs::remove(disk / "filler");
+    } else {
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(contents(path).starts_with("# recorded by probe")) << contents(path);
+      EXPECT_EQ(disk.names(), std::set<std::string>{"recorded.txt"});
+    }
+  }
 }
 
 // In a window the program gets it through program_window(), at the scale asked for, titled

@@ -17,8 +17,12 @@
 //   --scale N         window pixels per picture pixel, 1 to 16
 //   --fullscreen      the whole screen, at the largest scale that fits it (--scale is ignored,
 //                     with a warning)
-//   --record FILE     the user's moves and clicks in the window written to FILE as an input
-//                     script (platform/input_script.h), flushed step by step
+//   --record FILE     the user's moves and clicks in the window written as an input script
+//                     (platform/input_script.h) beside FILE, step by step, and put in place
+//                     of FILE when the run ends (the program returning, the window closed,
+//                     SIGTERM, SIGINT): until then an old FILE stays whole, and so it does
+//                     when the script cannot be written (a full disk: told, status 1) or the
+//                     process is killed outright. FILE must be a regular file or a free name
 //   --headless        no window: the input script is the only input (needs --script), and
 //                     machine time never waits for the host's
 //   --script FILE     the input script, with --headless
@@ -39,8 +43,10 @@
 // EXIT STATUSES (ProgramStatus): the program's own result when it returns; kProgramDone when
 // the user closes the window; kProgramFailed when no window can be opened (no display: DISPLAY
 // and WAYLAND_DISPLAY unset, or a build without the window), when the display goes away or the
-// window is destroyed from outside; kProgramUsage for bad options, an unreadable, bad or empty
-// script, a snapshot folder or a --record file that cannot be written, before anything runs;
+// window is destroyed from outside, and in place of kProgramDone when the recording, the call
+// trace or stdout could not be written (told on stderr; a trace that cannot be written ends the
+// run at once); kProgramUsage for bad options, an unreadable, bad or empty script, a snapshot
+// folder or a --record file that cannot be written or is no regular file, before anything runs;
 // kProgramScriptEnded when the script's last step has been played and the program still waits
 // on the mouse (ScriptedBackend::kGraceNs later); kProgramSnapshotFailed when a snapshot cannot
 // be written (the run ends there, an old file of that name kept whole); kProgramSignalBase + N
