@@ -20,6 +20,7 @@ set(kivlib_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
 function(kivlib_install export)
   install(TARGETS ${ARGN} EXPORT ${export}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
           FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
   install(EXPORT ${export} NAMESPACE kivlib:: DESTINATION ${kivlib_config_dir} COMPONENT dev)
 endfunction()
