@@ -60,8 +60,8 @@ void ShowMouse() { call(0x01); }
 
 void HideMouse() { call(0x02); }
 
-void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Held, uint16_t* Counter,
-                  int16_t* LastX, int16_t* LastY) {
+void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Held, uint16_t* Counter, int16_t* LastX,
+                  int16_t* LastY) {
   Regs.x.bx = Button;
   call(Mode);
   *Held = Regs.x.ax;

@@ -34,8 +34,8 @@ void HideMouse();
 // buttons down now, as Kmouse; *Counter = presses (releases) of that button since the last
 // such query, which starts the count again; *LastX, *LastY = where the last one happened.
 // Another Button gives a count of 0 and the position now.
-void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Held, uint16_t* Counter,
-                  int16_t* LastX, int16_t* LastY);
+void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Held, uint16_t* Counter, int16_t* LastX,
+                  int16_t* LastY);
 // Sets the ranges of x (X to X1, service 7) and y (Y to Y1, service 8), in driver units, and
 // moves the position into them; a minimum above its maximum is swapped.
 void LimitMouse(int16_t X, int16_t Y, int16_t X1, int16_t Y1);
