@@ -73,6 +73,9 @@ foreach(pc_file ${kivlib_pc_files})
           COMPONENT dev)
 endforeach()
 
+# The copyright file, the changelog and the guides of both packages.
+include(cmake/docs.cmake)
+
 # The man pages, the desktop entry and its icon: the menu's, in its package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kivmenu)
 include(cmake/desktop.cmake OPTIONAL)
