@@ -1,7 +1,8 @@
-# `cmake --install` gives the programs (kivmenu, kivpcx: bin/) with the menu's bundled pictures
-# (share/kivmenu/pictures, installed by app/ and tools/ beside their targets), and the library:
-# headers, static libraries, a package config for find_package(kivlib) and pkg-config files
-# (kivlib.pc, kivlib-window.pc).
+# `cmake --install` gives the programs (kivmenu, kivpcx, kivpictures: bin/) with the menu's
+# bundled pictures (share/kivmenu/pictures, installed by app/ and tools/ beside their targets),
+# and the library: headers, static libraries (shared with BUILD_SHARED_LIBS), a package config
+# for find_package(kivlib) and pkg-config files (kivlib.pc, kivlib-window.pc), all in LIBDIR (the
+# multiarch folder, top CMakeLists.txt); and each package's documents (cmake/docs.cmake).
 #
 # Two install components, one Debian package each (cmake/package.cmake): `kivmenu`, what a user
 # of the menu needs, and `dev`, the library for programs of one's own.
