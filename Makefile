@@ -1,5 +1,6 @@
 # One word for each common path; the real work is in CMakePresets.json.
-#   make run      build, then open the menu on the bundled pictures in a window
+#   make menu     build the menu alone (release)
+#   make run      build the menu alone, then open it on the bundled pictures in a window
 #   make pictures regenerate pictures/ with tools/kivpictures
 #   make test     release build, then every test
 #   make asan     the tests under AddressSanitizer + UndefinedBehaviorSanitizer
@@ -12,7 +13,7 @@
 #   make bench-compare  ours beside Allegro 4 and Pillow on the same inputs (bench/RESULTS.md)
 #   make package  the Debian packages of the release build, in build/release:
 #                 kivmenu_VERSION_ARCH.deb and libkivlib-dev_VERSION_ARCH.deb
-.PHONY: run pictures test asan fuzz fuzz-long soak release dev lint format bench bench-compare package clean
+.PHONY: menu run pictures test asan fuzz fuzz-long soak release dev lint format bench bench-compare package clean
 
 release:
 	cmake --preset release
@@ -22,10 +23,16 @@ dev:
 	cmake --preset dev
 	cmake --build --preset dev
 
-run: release
+# Only what running the menu needs: the tests and the rest are built by `make test`.
+menu:
+	cmake --preset release
+	cmake --build --preset release --target kivmenu
+
+run: menu
 	./build/release/app/kivmenu
 
-pictures: release
+pictures: menu
+	cmake --build --preset release --target kivpictures
 	./build/release/tools/kivpictures --force pictures
 
 # Without a display the window tests get a private X server (Xvfb) when one is installed.

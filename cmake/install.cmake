@@ -1,7 +1,8 @@
-# `cmake --install` gives the programs (kivmenu, kivpcx: bin/) with the menu's bundled pictures
-# (share/kivmenu/pictures, installed by app/ and tools/ beside their targets), and the library:
-# headers, static libraries, a package config for find_package(kivlib) and pkg-config files
-# (kivlib.pc, kivlib-window.pc).
+# `cmake --install` gives the programs (kivmenu, kivpcx, kivpictures: bin/) with the menu's
+# bundled pictures (share/kivmenu/pictures, installed by app/ and tools/ beside their targets),
+# and the library: headers, static libraries (shared with BUILD_SHARED_LIBS), a package config
+# for find_package(kivlib) and pkg-config files (kivlib.pc, kivlib-window.pc), all in LIBDIR (the
+# multiarch folder, top CMakeLists.txt); and each package's documents (cmake/docs.cmake).
 #
 # Two install components, one Debian package each (cmake/package.cmake): `kivmenu`, what a user
 # of the menu needs, and `dev`, the library for programs of one's own.
@@ -20,6 +21,7 @@ set(kivlib_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kivlib)
 function(kivlib_install export)
   install(TARGETS ${ARGN} EXPORT ${export}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
           FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
   install(EXPORT ${export} NAMESPACE kivlib:: DESTINATION ${kivlib_config_dir} COMPONENT dev)
 endfunction()
@@ -71,6 +73,9 @@ foreach(pc_file ${kivlib_pc_files})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_file} DESTINATION ${kivlib_pkgconfig_dir}
           COMPONENT dev)
 endforeach()
+
+# The copyright file, the changelog and the guides of both packages.
+include(cmake/docs.cmake)
 
 # The man pages, the desktop entry and its icon: the menu's, in its package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kivmenu)

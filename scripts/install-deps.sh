@@ -15,7 +15,7 @@ packages="build-essential cmake ninja-build pkg-config git
   clang-format clang-tidy
   libx11-dev libxext-dev libxtst-dev
   python3 python3-pil imagemagick xvfb xauth xdotool clang libclang-rt-14-dev valgrind liballegro4-dev
-  dpkg-dev man-db groff-base desktop-file-utils"
+  dpkg-dev man-db groff-base desktop-file-utils lintian"
 echo "install-deps: apt-get update"
 $SUDO apt-get update -qq
 echo "install-deps: installing $(echo $packages | wc -w) packages"

@@ -210,8 +210,19 @@ def usage_words(usage):
 
 
 def synopsis(usage):
-    """The usage line, "usage: " dropped: the program and its command, then what follows."""
-    words = usage_words(usage)
+    """The usage line, "usage: " dropped: the program and its command, then what follows. A
+    further line that starts with the program's name is another way to call it, a synopsis of
+    its own."""
+    program = usage_words(usage)[:1]
+    forms = [[]]
+    for line in [usage[0].split(None, 1)[1]] + [line.strip() for line in usage[1:]]:
+        if forms[-1] and line.split()[:1] == program:
+            forms.append([])
+        forms[-1].append(line)
+    return "\n".join(synopsis_form(" ".join(form).split()) for form in forms)
+
+
+def synopsis_form(words):
     has_command = len(words) > 1 and re.match(r"^[a-z][a-z0-9-]*$", words[1])
     length = 2 if has_command else 1
     program = '"' + typed_name(" ".join(words[:length])) + '"'

@@ -60,11 +60,11 @@ void ShowMouse() { call(0x01); }
 
 void HideMouse() { call(0x02); }
 
-void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Status, uint16_t* Counter,
-                  int16_t* LastX, int16_t* LastY) {
+void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Held, uint16_t* Counter, int16_t* LastX,
+                  int16_t* LastY) {
   Regs.x.bx = Button;
   call(Mode);
-  *Status = Regs.x.ax;
+  *Held = Regs.x.ax;
   *Counter = Regs.x.bx;
   *LastX = static_cast<int16_t>(Regs.x.cx);
   *LastY = static_cast<int16_t>(Regs.x.dx);

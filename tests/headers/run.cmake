@@ -3,6 +3,7 @@
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/headers -B ${WORK_DIR}
                         -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DSOURCE_DIR=${SOURCE_DIR}
+                        -DGENERATED_DIR=${GENERATED_DIR}
                 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configure of the header check failed")

@@ -1,13 +1,14 @@
 #!/bin/sh
 # The examples as a user builds programs of their own: the build installed into a scratch
-# prefix, examples/ configured and built against it with find_package(kivlib COMPONENTS window),
-# colouring and make_sprites built again with a plain compiler line and pkg-config. Each example
+# prefix, the examples installed with it (share/doc/libkivlib-dev/examples) configured and built
+# against it with find_package(kivlib COMPONENTS window), colouring and make_sprites built again
+# with a plain compiler line and pkg-config's flags alone. Each example
 # is run headless with an input script and its snapshots are checked against what its drawing
 # must show (check_snapshots.py); then sprites runs in a window on an X server (Xvfb), and its
 # window must show, pixel for pixel, the headless snapshot of the same moment.
-#   examples_test.sh SOURCE_DIR BUILD_DIR WORKDIR CMAKE CXX WINDOW_BUILT
+#   examples_test.sh SOURCE_DIR BUILD_DIR WORKDIR CMAKE CXX WINDOW_BUILT LIBDIR
 # WINDOW_BUILT is 1 when the build has the window component (the entry point and the SDL2 back
-# end). Exit 77: skipped, without it, or without pkg-config, Pillow, Xvfb, xdotool, ImageMagick.
+# end); LIBDIR is where the libraries go below the prefix (lib/x86_64-linux-gnu). Exit 77: skipped, without it, or without pkg-config, Pillow, Xvfb, xdotool, ImageMagick.
 set -u
 source_dir=$1
 build_dir=$2
@@ -15,6 +16,7 @@ work=$3
 cmake=$4
 cxx=$5
 window_built=$6
+libdir=$7
 here=$(dirname "$0")
 . "$source_dir/tests/app/xserver.sh"
 if [ "$window_built" != 1 ]; then
@@ -33,25 +35,27 @@ prefix=$work/prefix
 fail() { echo "examples test: $*"; exit 1; }
 
 "$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" || fail "install failed"
+examples=$prefix/share/doc/libkivlib-dev/examples
 for file in include/platform/program.h include/platform/sdl_backend.h \
-            lib/cmake/kivlib/kivlibWindowTargets.cmake lib/pkgconfig/kivlib-window.pc; do
+            "$libdir/cmake/kivlib/kivlibWindowTargets.cmake" "$libdir/pkgconfig/kivlib-window.pc" \
+            share/doc/libkivlib-dev/examples/CMakeLists.txt; do
   [ -f "$prefix/$file" ] || fail "the installed package has no $file"
 done
 
-# With CMake, as examples/CMakeLists.txt says.
-"$cmake" -S "$source_dir/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+# With CMake, as the installed examples' CMakeLists.txt says.
+"$cmake" -S "$examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 \
-  || { cat "$work/cmake.log"; fail "configure of examples/ failed"; }
+  || { cat "$work/cmake.log"; fail "configure of $examples failed"; }
 "$cmake" --build "$work/cmake" >>"$work/cmake.log" 2>&1 \
-  || { cat "$work/cmake.log"; fail "build of examples/ failed"; }
+  || { cat "$work/cmake.log"; fail "build of $examples failed"; }
 
-# With pkg-config: the window's programs, and the library alone.
-PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# With pkg-config: the window's programs, and the library alone; its flags name the standard.
+PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 export PKG_CONFIG_PATH
 mkdir -p "$work/pc"
-"$cxx" -std=c++20 -o "$work/pc/colouring" "$source_dir/examples/colouring.cpp" \
+"$cxx" -o "$work/pc/colouring" "$examples/colouring.cpp" \
   $(pkg-config --cflags --libs kivlib-window) || fail "colouring does not build with pkg-config"
-"$cxx" -std=c++20 -o "$work/pc/make_sprites" "$source_dir/examples/make_sprites.cpp" \
+"$cxx" -o "$work/pc/make_sprites" "$examples/make_sprites.cpp" \
   $(pkg-config --cflags --libs kivlib) || fail "make_sprites does not build with pkg-config"
 "$work/pc/make_sprites" "$work/pc/sprites.spr" || fail "make_sprites ended with $?"
 cmp "$work/pc/sprites.spr" "$work/cmake/sprites.spr" \

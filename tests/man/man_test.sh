@@ -1,15 +1,17 @@
 #!/bin/sh
 # What the build makes for `man` and the desktop, as it would be installed (BUILD_DIR/share):
 # each man page renders with no warning, names every option and command its program's --help
-# names, and holds no path of the build; the desktop entry passes desktop-file-validate; the
-# icon is there at each size, a PNG of that size.
-#   man_test.sh SOURCE_DIR BUILD_DIR KIVMENU [KIVPCX]
+# names, and holds no path of the build; each page is also there compressed, as it is installed;
+# the desktop entry passes desktop-file-validate; the icon is there at each size, a PNG of that
+# size.
+#   man_test.sh SOURCE_DIR BUILD_DIR KIVMENU [KIVPCX [KIVPICTURES]]
 # Exit 77: skipped, without groff (the pages are checked only with it).
 set -u
 source_dir=$1
 build_dir=$2
 kivmenu=$3
 kivpcx=${4:-}
+kivpictures=${5:-}
 share=$build_dir/share
 failures=0
 fail() {
@@ -47,6 +49,7 @@ check_page() {
   for path in "$source_dir" "$build_dir"; do
     ! grep -q -F "$path" "$page" || fail "$page names the build's $path"
   done
+  gzip -dc "$page.gz" 2>/dev/null | cmp -s - "$page" || fail "$page.gz does not hold $page"
 }
 
 # The pages, with the options of every help: for kivpcx, its own and each command's.
@@ -64,6 +67,7 @@ $("$kivpcx" "$command" --help)"
     done
     check_page kivpcx "$helps"
   fi
+  [ -n "$kivpictures" ] && check_page kivpictures "$("$kivpictures" --help)"
 else
   echo "groff not found: the man pages are not checked"
 fi

@@ -17,6 +17,7 @@
 #include "kivlib/tipos.h"
 #include "kivlib/vga_pcx.h"
 #include "kivlib/vga_spr.h"
+#include "kivlib/version.h"
 #include "kivlib/vgabase.h"
 #include "kivlib/zonas.h"
 

@@ -30,12 +30,12 @@ void MouseStatus(uint16_t* Button, int16_t* PosX, int16_t* PosY);
 void ShowMouse();
 // Hides the driver's own cursor (service 2).
 void HideMouse();
-// Mode 5: presses, 6: releases of button `Button` (0 left, 1 right, 2 middle). *Status = the
+// Mode 5: presses, 6: releases of button `Button` (0 left, 1 right, 2 middle). *Held = the
 // buttons down now, as Kmouse; *Counter = presses (releases) of that button since the last
 // such query, which starts the count again; *LastX, *LastY = where the last one happened.
 // Another Button gives a count of 0 and the position now.
-void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Status, uint16_t* Counter,
-                  int16_t* LastX, int16_t* LastY);
+void ButtonStatus(uint16_t Mode, uint16_t Button, uint16_t* Held, uint16_t* Counter, int16_t* LastX,
+                  int16_t* LastY);
 // Sets the ranges of x (X to X1, service 7) and y (Y to Y1, service 8), in driver units, and
 // moves the position into them; a minimum above its maximum is swapped.
 void LimitMouse(int16_t X, int16_t Y, int16_t X1, int16_t Y1);
