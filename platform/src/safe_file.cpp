@@ -190,7 +190,9 @@ int create_named(Pending& pending) {
 // The owner, group and permission bits of the file replaced. The owner only where the process
 // may give it (root); else the group where it may (one of its own), else it stays the writer's.
 void take_owner_and_mode(int fd, const struct stat& existing) {
-  if (fchown(fd, existing.st_uid, existing.st_gid) != 0) (void)fchown(fd, -1, existing.st_gid);
+  const bool owned = fchown(fd, existing.st_uid, existing.st_gid) == 0 ||
+                     fchown(fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
+  (void)owned;  // neither given: the file is the writer's, as any file it makes
   (void)fchmod(fd, existing.st_mode & 07777);  // after fchown, which drops set-id bits
 }
 
