@@ -17,6 +17,7 @@
 #include "app/menu_file.h"
 #include "app/screen_log.h"
 #include "app/startup.h"
+#include "kivlib/version.h"
 #include "platform/program.h"
 // Declarations only: the window's code is linked in when KIVMENU_HAVE_SDL is set.
 #include "platform/sdl_backend.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
   const BundledPictures bundled = find_bundled_pictures();
   ChosenMenu chosen;
   platform::Program program = menu_program(bundled);
+  program.version = KIVLIB_VERSION;
   program.check = [&](const platform::ProgramArguments& args) {
     return choose_menu(args, bundled, chosen);
   };

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/escaped.h"
 #include "kivlib/kivlib.h"
+#include "kivlib/version.h"
 #include "platform/vga_dac.h"
 #include "tools/file_io.h"
 #include "tools/into_folder.h"
@@ -347,15 +349,15 @@ int cmd_template(const Args& args) {
   }
   // Screens that share a picture share its template: the first of them draws it.
   std::vector<tools::LabelledScreen> screens;
+  std::set<std::string> pictures;
   for (const tools::LabelledScreen& s : tools::menu_screens(*read.menu)) {
-    const auto same = [&s](const tools::LabelledScreen& t) { return t.picture == s.picture; };
-    if (std::find_if(screens.begin(), screens.end(), same) == screens.end()) screens.push_back(s);
+    if (pictures.insert(s.picture).second) screens.push_back(s);
   }
   // The font library would wait forever on a FIFO: only a file is handed to it.
   const std::string not_file = tools::not_a_file_reason(font_path);
   if (!not_file.empty()) return fail("cannot load the font " + font_path + ": " + not_file);
   tools::Font font(font_path.c_str());
-  if (!font.ok()) return fail("cannot load the font " + font_path);
+  if (!font.ok()) return fail("cannot load the font " + font_path + " " + tools::kFontHint);
   tools::OwnedScreen canvas;
   if (!canvas.create(tools::kMenuWidth, tools::kMenuHeight)) return fail("out of memory");
   kivlib::SetOut(canvas.get());
@@ -438,6 +440,7 @@ void usage(FILE* out) {
       "  from-png IN.png OUT.pcx   a 640x480 PNG as a menu picture\n"
       "  check MENU.toml | DIR     do a menu and its pictures work?\n"
       "  template DIR              a menu's pictures with their zones drawn, to paint over\n"
+      "kivpcx --version prints its name and version.\n"
       "Exit status: 0 done, 1 failed (with a message), 2 bad arguments.\n",
       out);
 }
@@ -452,6 +455,10 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     usage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("kivpcx %s\n", KIVLIB_VERSION);
     return 0;
   }
   const Args args(argv + 2, argv + argc);

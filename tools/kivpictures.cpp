@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/escaped.h"
 #include "app/menu_file.h"
 #include "kivlib/kivlib.h"
+#include "kivlib/version.h"
 #include "platform/machine.h"
 #include "platform/png_snapshot.h"
 #include "tools/into_folder.h"
@@ -188,7 +190,8 @@ void usage(FILE* out) {
                "DIR that leads out of it.\n"
                "The default font is %s (Debian fonts-dejavu-core).\n"
                "With --icon, draws the menu's icon instead, SIZE pixels square (%d to %d,\n"
-               "default %d), and writes it to FILE.png.\n",
+               "default %d), and writes it to FILE.png.\n"
+               "--version prints its name and version.\n",
                app::kScreenWidth, app::kScreenHeight, kDefaultFont, kIconMinSize, kIconMaxSize,
                kIconSize);
 }
@@ -266,9 +269,12 @@ bool writable_into(const app::MenuFile& menu, const std::string& dir, bool force
   return errors.empty();
 }
 
-bool wants_help(int argc, char** argv) {
+// Whether any argument is one of `names`.
+bool given(int argc, char** argv, std::initializer_list<const char*> names) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    for (const char* name : names) {
+      if (std::strcmp(argv[i], name) == 0) return true;
+    }
   }
   return false;
 }
@@ -276,8 +282,12 @@ bool wants_help(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (wants_help(argc, argv)) {
+  if (given(argc, argv, {"--help", "-h"})) {
     usage(stdout);
+    return 0;
+  }
+  if (given(argc, argv, {"--version"})) {
+    std::printf("kivpictures %s\n", KIVLIB_VERSION);
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--icon") == 0) return make_icon(argc - 2, argv + 2);
@@ -312,7 +322,7 @@ int main(int argc, char** argv) {
   if (!writable_into(menu, dir, force)) return 1;
   Font font(font_path);
   if (!font.ok()) {
-    std::fprintf(stderr, "kivpictures: cannot load the font %s\n", font_path);
+    std::fprintf(stderr, "kivpictures: cannot load the font %s %s\n", font_path, kFontHint);
     return 1;
   }
   Screen scr;

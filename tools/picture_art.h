@@ -33,6 +33,10 @@ struct Hue {
 };
 
 inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// What a message says when a font cannot be loaded: where the default comes from, and the way
+// to name another.
+inline constexpr const char* kFontHint =
+    "(the default font comes with Debian's fonts-dejavu-core; --font FILE.ttf names another)";
 
 class Font {
  public:

@@ -42,6 +42,7 @@ struct CommandLine {
   MachineOptions machine;
   ProgramArguments own;
   bool help = false;
+  bool version = false;
 };
 
 // Every message of the entry point: one line, "NAME: what", on stderr.
@@ -91,6 +92,7 @@ const std::vector<ProgramOption>& machine_options() {
        "print each int 10h and 33h call and each port access of the\n"
        "program to stderr, one line each, as it is made"},
       {"--help", "", "this text"},
+      {"--version", "", "print the program's name and version"},
   };
   return options;
 }
@@ -158,11 +160,10 @@ const ProgramOption* own_option(const Program& program, const std::string& name)
 std::string take_argument(const Program& program, int argc, char** argv, int& i,
                           CommandLine& line) {
   MachineOptions& m = line.machine;
-  const std::map<std::string, bool*> flags = {{"--help", &line.help},
-                                              {"-h", &line.help},
-                                              {"--headless", &m.headless},
-                                              {"--fullscreen", &m.fullscreen},
-                                              {"--trace-calls", &m.trace_calls}};
+  const std::map<std::string, bool*> flags = {
+      {"--help", &line.help},          {"-h", &line.help},
+      {"--version", &line.version},    {"--headless", &m.headless},
+      {"--fullscreen", &m.fullscreen}, {"--trace-calls", &m.trace_calls}};
   const std::map<std::string, std::string*> values = {
       {"--script", &m.script}, {"--snapshots", &m.snapshots}, {"--record", &m.record}};
   const std::string arg = argv[i];
@@ -217,7 +218,7 @@ bool parse(int argc, char** argv, const Program& program, CommandLine& line) {
       return false;
     }
   }
-  return line.help || options_agree(program, line.machine);
+  return line.help || line.version || options_agree(program, line.machine);
 }
 
 // ---- the headless machine ----
@@ -421,6 +422,11 @@ int run_program(int argc, char** argv, const Program& program,
   }
   if (line.help) {
     usage(stdout, program);
+    return kProgramDone;
+  }
+  if (line.version) {
+    std::printf("%s%s%s\n", program.name.c_str(), program.version.empty() ? "" : " ",
+                program.version.c_str());
     return kProgramDone;
   }
   if (program.check) {

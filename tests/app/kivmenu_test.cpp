@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kivlib/version.h"
 #include "support/files.h"
 #include "support/run_command.h"
 
@@ -66,9 +67,12 @@ TEST(Kivmenu, HelpAndBadOptions) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--headless", "--script", "--snapshots", "--scale", "--fullscreen",
-                             "--pictures", "--trace"}) {
+                             "--pictures", "--trace", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  const Result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("kivmenu ") + KIVLIB_VERSION + "\n");
   const std::string to_exit = write_script("to_exit.txt", kToExit);
   struct Case {
     std::string args;

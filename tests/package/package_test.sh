@@ -101,6 +101,13 @@ for deb in "$menu_deb" "$dev_deb"; do
   echo "$top" | grep -q "^[a-z0-9.+-]* ($version) " \
     || fail "$package's changelog.Debian.gz starts with \"$top\", not version $version"
 done
+# Each program says the package's version, GNU style.
+for program in kivmenu kivpcx kivpictures; do
+  [ -x "$menu_root/usr/bin/$program" ] || continue
+  said=$("$menu_root/usr/bin/$program" --version | head -n 1)
+  [ "$said" = "$program $header_version" ] \
+    || fail "$program --version says \"$said\", not \"$program $header_version\""
+done
 has "$menu_root" share/doc/kivmenu/menus.md share/doc/kivmenu/authoring.md \
   share/doc/kivmenu/web.md share/doc/kivmenu/examples/museum/menu.toml
 has "$dev_root" share/doc/libkivlib-dev/library.md share/doc/libkivlib-dev/examples/CMakeLists.txt

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kivlib/kivlib.h"
+#include "kivlib/version.h"
 #include "platform/vga_dac.h"
 #include "support/files.h"
 #include "tools/into_folder_cases.h"
@@ -128,6 +129,10 @@ void write(const std::string& path, const tools::PngImage& image) {
 TEST_F(KivpcxTest, HelpAndBadArguments) {
   const Result help = kivpcx("--help");
   EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(has(help.out, "kivpcx --version")) << help.out;
+  const Result version = kivpcx("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("kivpcx ") + KIVLIB_VERSION + "\n");
   for (const char* command : {"info", "to-png", "from-png", "check", "template"}) {
     const Result r = kivpcx(std::string(command) + " --help");
     EXPECT_EQ(r.status, 0) << command;

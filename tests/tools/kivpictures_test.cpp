@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kivlib/kivlib.h"
+#include "kivlib/version.h"
 #include "platform/vga_dac.h"
 #include "support/files.h"
 #include "tools/into_folder_cases.h"
@@ -421,6 +422,23 @@ TEST_F(KivpicturesTest, WritesOnlyIntoItsFolderAndOverFilesOnlyWithForce) {
   const Result not_a_folder = kivpictures("--menu " + file("escaped.toml") + " " + file("none"));
   EXPECT_EQ(not_a_folder.status, 1) << not_a_folder.out;
   EXPECT_EQ(not_a_folder.out, "kivpictures: " + file("none") + ": not a folder\n");
+}
+
+// A font that cannot be loaded is told with where the default comes from and how to name
+// another, and nothing is drawn; --version names the program and the library's version.
+TEST_F(KivpicturesTest, TellsAFontItCannotLoadAndItsVersion) {
+  write_text(file("words.ttf"), "not a font\n");
+  const std::string out = file("no_font");
+  fs::create_directories(out);
+  const Result r = kivpictures("--font " + file("words.ttf") + " " + out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "kivpictures: cannot load the font " + file("words.ttf") +
+                       " (the default font comes with Debian's fonts-dejavu-core; --font "
+                       "FILE.ttf names another)\n");
+  EXPECT_TRUE(fs::is_empty(out));
+  const Result version = kivpictures("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("kivpictures ") + KIVLIB_VERSION + "\n");
 }
 
 // A menu file of one key 175,000 tables deep is refused with its line; it never crashes the

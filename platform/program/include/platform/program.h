@@ -98,6 +98,8 @@ struct Program {
   // (no window opened yet): a non-zero result ends the run with that status, as a bad file the
   // program needs is told before anything shows. None: nothing to check.
   std::function<int(const ProgramArguments&)> check = nullptr;
+  // What --version prints after the name, GNU style ("kivmenu 0.1.0").
+  std::string version = {};
 };
 
 // Parses argv for the machine's options and the program's own, sets up the machine (the SDL2
