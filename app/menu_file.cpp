@@ -4,7 +4,6 @@
 #include "app/menu_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -14,19 +13,8 @@
 
 #include "app/escaped.h"
 #include "app/image_map.h"
+#include "app/toml_text.h"
 #include "platform/safe_file.h"
-
-// Parse errors come back as a value, so none can escape as an exception.
-#define TOML_EXCEPTIONS 0
-// toml++ writes some of its parser's expectations of the text as assertions, which a build with
-// NDEBUG lets the compiler assume; a malformed table header ("[[[1]]]") breaks one before the
-// parser reaches its own error for it. Included as in a debug build with its assertions
-// turned off, toml++ neither aborts nor assumes, and such text gets its parse error.
-#pragma push_macro("NDEBUG")
-#undef NDEBUG
-#define TOML_ASSERT(expr) static_assert(true)
-#include <toml++/toml.h>
-#pragma pop_macro("NDEBUG")
 
 namespace app {
 namespace {
@@ -99,102 +87,6 @@ bool IsBlank(std::string_view text) {
 
 std::string Number(size_t n) { return std::to_string(n); }
 
-// toml++ 3.3 asks whether a character is whitespace wherever one may stand between two tokens
-// (and while it looks ahead over a malformed value), and for the characters below its answer is
-// undefined: it runs into code it marks as unreachable. Among them are á, é, ñ and the rest of
-// Latin-1, Greek and Cyrillic. So toml++ is given the text with each of them swapped for a
-// character of plane 15's private use area, which it takes as it takes any other letter, and
-// every text taken back from it is swapped back.
-bool WhitespaceTestFails(char32_t c) {
-  return (c >= 0xa1 && c <= 0x499) || (c >= 0x2c5e && c <= 0x2fff) ||
-         (c >= 0x3001 && c <= 0x3057) || (c >= 0xfb26 && c <= 0xfefe);
-}
-constexpr char32_t kSwapOffset = 0xf0000;
-
-// The code point of the well-formed UTF-8 sequence at text[i] and its length, or 0 and a length
-// of 1 when there is none there: such bytes are left for toml++ to refuse.
-char32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
-  const auto byte = [&](size_t k) -> char32_t {
-    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-  };
-  const char32_t lead = byte(0);
-  length = lead < 0x80   ? 1
-           : lead < 0xc2 ? 0
-           : lead < 0xe0 ? 2
-           : lead < 0xf0 ? 3
-           : lead < 0xf5 ? 4
-                         : 0;
-  char32_t c = length < 2 ? lead : lead & (0x7fu >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xc0) != 0x80) length = 0;
-    c = (c << 6) | (byte(k) & 0x3f);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (length == 0 || c < kLeast[length] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
-    length = 1;
-    return 0;
-  }
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-    return;
-  }
-  const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-  static constexpr unsigned char kLead[] = {0, 0xc0, 0xe0, 0xf0};
-  out += static_cast<char>(kLead[tail] | (c >> (6 * tail)));
-  for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
-}
-
-// `text` with every such character swapped, or the message for the line where it already holds
-// a character they are swapped for.
-bool SwapForToml(std::string_view text, const std::string& path, std::string& swapped,
-                 std::string& error) {
-  swapped.clear();
-  swapped.reserve(text.size() + text.size() / 2);
-  int line = 1;
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 1;
-    const char32_t c = DecodeUtf8(text, i, length);
-    if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%X", static_cast<unsigned>(c));
-      error = path + ":" + std::to_string(line) + ": the private use character " + code +
-              " cannot be read in a menu file";
-      return false;
-    }
-    if (WhitespaceTestFails(c)) {
-      AppendUtf8(swapped, c + kSwapOffset);
-    } else {
-      swapped.append(text.substr(i, length));
-    }
-    line += c == '\n';
-    i += length;
-  }
-  return true;
-}
-
-std::string SwapBack(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 1;
-    const char32_t c = DecodeUtf8(text, i, length);
-    if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
-      AppendUtf8(out, c - kSwapOffset);
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length;
-  }
-  return out;
-}
-
-// A string's text as the file has it.
-std::string Text(const toml::node& node) { return SwapBack(node.as_string()->get()); }
-
 // Checks a menu file's text; the parts of the menu it has read so far stay in `menu`.
 class MenuChecker {
  public:
@@ -241,7 +133,7 @@ void MenuChecker::CheckKeys(const toml::table& table, const char* where,
                             std::initializer_list<std::string_view> allowed) {
   for (auto&& [key, value] : table) {
     bool known = false;
-    const std::string name_in_file = SwapBack(key.str());
+    const std::string name_in_file = TomlText(key.str());
     for (const std::string_view name : allowed) known = known || name_in_file == name;
     if (known) continue;
     std::string names;
@@ -262,7 +154,7 @@ void MenuChecker::CollectIds(const toml::array& screens) {
     if (table == nullptr) continue;
     const toml::node* id = table->get("id");
     if (id == nullptr || !id->is_string()) continue;
-    const std::string text = Text(*id);
+    const std::string text = TomlText(*id);
     if (IsValidId(text)) ids_.try_emplace(text, IdPlace{static_cast<int>(i), LineOf(*table)});
   }
 }
@@ -302,7 +194,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
     Error(screen.line, "screen has no id");
   } else if (!id->is_string()) {
     Error(LineOf(*id), std::string("id must be a string, not ") + TypeName(*id));
-  } else if (const std::string text = Text(*id); text.empty()) {
+  } else if (const std::string text = TomlText(*id); text.empty()) {
     Error(LineOf(*id), "id is empty");
   } else if (!IsValidId(text)) {
     Error(LineOf(*id), "id " + Quote(text) + " may only hold letters, digits, '-', '_' and '.'");
@@ -317,7 +209,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
     Error(screen.line, "screen has no picture");
   } else if (!picture->is_string()) {
     Error(LineOf(*picture), std::string("picture must be a string, not ") + TypeName(*picture));
-  } else if (const std::string name = Text(*picture); name.empty()) {
+  } else if (const std::string name = TomlText(*picture); name.empty()) {
     Error(LineOf(*picture), "picture is empty: it names the screen's PCX file");
   } else if (name.find('\0') != std::string::npos) {
     Error(LineOf(*picture), "picture " + Quote(name) + " holds a NUL character");
@@ -351,7 +243,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
       if (!CheckZone((*list)[i], i + 1, screen.zones[i])) actions_known = false;
     }
   } else if (zones->is_string()) {
-    ReadMapZones(Text(*zones), zones_line, table, screen, actions_known);
+    ReadMapZones(TomlText(*zones), zones_line, table, screen, actions_known);
     if (screen.zones.empty()) return;
   } else {
     Error(zones_line, std::string("zones must be a list of zones or an image map's file name, "
@@ -414,7 +306,7 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
   } else if (!action->is_string()) {
     Error(LineOf(*action), name + "'s action must be a string, not " + TypeName(*action));
   } else {
-    action_known = SetAction(number, Text(*action), path_, LineOf(*action), zone);
+    action_known = SetAction(number, TomlText(*action), path_, LineOf(*action), zone);
   }
 
   if (const toml::node* label = table->get("label"); label == nullptr) {
@@ -422,7 +314,7 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
   } else if (!label->is_string()) {
     Error(LineOf(*label), name + "'s label must be a string, not " + TypeName(*label));
   } else {
-    SetLabel(number, Text(*label), path_, LineOf(*label), zone);
+    SetLabel(number, TomlText(*label), path_, LineOf(*label), zone);
   }
   return action_known;
 }
@@ -434,7 +326,7 @@ void MenuChecker::ReadOptionalText(const toml::table& table, const char* key,
   if (node == nullptr) return;
   if (!node->is_string()) {
     Error(LineOf(*node), owner + key + " must be a string, not " + TypeName(*node));
-  } else if (const std::string value = Text(*node); value.find('\0') != std::string::npos) {
+  } else if (const std::string value = TomlText(*node); value.find('\0') != std::string::npos) {
     Error(LineOf(*node), owner + key + " " + Quote(value) + " holds a NUL character");
   } else {
     text = value;
@@ -455,7 +347,7 @@ bool MenuChecker::ReadMapLabels(const toml::node& node, size_t areas,
                             Number(areas) + " areas");
     return false;
   }
-  for (const toml::node& label : *list) labels.push_back(Text(label));
+  for (const toml::node& label : *list) labels.push_back(TomlText(label));
   return true;
 }
 
@@ -686,8 +578,7 @@ std::string MenuFolder(const std::string& path) {
 std::string FolderMenuFile(const std::string& folder) {
   const std::filesystem::path own = std::filesystem::path(folder) / kMenuFileName;
   std::error_code error;
-  return std::filesystem::symlink_status(own, error).type() ==
-                 std::filesystem::file_type::not_found
+  return std::filesystem::symlink_status(own, error).type() == std::filesystem::file_type::not_found
              ? ""
              : own.string();
 }
@@ -704,21 +595,14 @@ MenuRead ReadMenuFile(const std::string& path) {
 
 MenuRead ParseMenu(std::string_view text, const std::string& path) {
   MenuRead read;
-  std::string swapped, refusal;
-  if (!SwapForToml(text, path, swapped, refusal)) {
-    read.errors.push_back(refusal);
-    return read;
-  }
-  toml::parse_result parsed = toml::parse(swapped, std::string_view(path));
-  if (!parsed) {
-    const toml::parse_error& error = parsed.error();
-    read.errors.push_back(path + ":" + std::to_string(LineOf(error.source())) + ": " +
-                          EscapeControls(SwapBack(error.description())));
+  TomlRead parsed = ParseToml(text, path);
+  if (!parsed.table) {
+    read.errors.push_back(std::move(parsed.error));
     return read;
   }
   MenuFile menu;
   menu.path = path;
-  MenuChecker(path, read.errors).Check(parsed.table(), menu);
+  MenuChecker(path, read.errors).Check(*parsed.table, menu);
   if (read.errors.empty()) read.menu = std::move(menu);
   return read;
 }
