@@ -111,9 +111,9 @@ class NestingScan {
     bool table;  // an inline table: keys follow its '{' and each ','
   };
 
-  // A key begins, one level below what holds it.
+  // A key may begin, its parts counted as they end ('.', '=').
   void StartKey() {
-    depth_ = (open_.empty() ? table_depth_ : open_.back().depth) + 1;
+    depth_ = open_.empty() ? table_depth_ : open_.back().depth;
     in_key_ = true;
   }
 
@@ -134,6 +134,7 @@ class NestingScan {
         if (in_key_) ++depth_;
         break;
       case '=':
+        if (in_key_) ++depth_;
         in_key_ = false;
         break;
       case '[':
@@ -170,7 +171,7 @@ class NestingScan {
   // "[a.b]" or "[[a.b]]": the table the keys after it go in, counted from the top.
   void StartHeader() {
     header_ = true;
-    depth_ = 1;
+    depth_ = 0;
     if (i_ + 1 < text_.size() && text_[i_ + 1] == '[') {
       ++i_;
       ++depth_;  // the array of tables
@@ -186,7 +187,7 @@ class NestingScan {
   void Close(bool table) {
     if (header_ && !table) {
       header_ = false;
-      table_depth_ = depth_;
+      table_depth_ = ++depth_;
     } else if (!open_.empty() && open_.back().table == table) {
       depth_ = open_.back().depth - 1;
       open_.pop_back();

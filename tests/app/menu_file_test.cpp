@@ -669,6 +669,82 @@ zones = [{ rect = [0, 0, 10, 10], action = "exit", label = '''Sálir €''' }]
   EXPECT_EQ(read.menu->screens[0].zones[0].label, "Sálir €");
 }
 
+// `part` `count` times over, each after the first behind `between`.
+std::string Repeat(const std::string& part, int count, const std::string& between = "") {
+  std::string text = count > 0 ? part : "";
+  for (int i = 1; i < count; ++i) text += between + part;
+  return text;
+}
+
+// Nesting that would overflow toml++'s stack, each way TOML nests, is refused before toml++
+// reads it, at the line where it goes past 64 levels; 64 levels reach the checker. A level is
+// each part of a key or table header, and each array or inline table around it.
+TEST(MenuFile, NestingTooDeepIsRefusedAtItsLine) {
+  const std::string kTooDeep = ": keys, tables and arrays nest more than 64 levels deep";
+  const std::string kNoScreen = "menu.toml:1: no [[screen]]: a menu needs at least one screen";
+  const std::string kUnknownA =
+      "menu.toml:1: unknown key \"a\" at the top of the menu file (allowed: screen)";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {"dotted key of 175,000 parts",
+       Repeat("a", 175000, ".") + "=1\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"dotted key of 64 parts", Repeat("a", 64, ".") + "=1\n", {kUnknownA, kNoScreen}},
+      {"table header", "# a\n\n[" + Repeat("a", 175000, ".") + "]\n", {"menu.toml:3" + kTooDeep}},
+      {"array of tables header", "[[" + Repeat("a", 64, ".") + "]]\n", {"menu.toml:1" + kTooDeep}},
+      {"header of 64 parts", "[" + Repeat("a", 64, ".") + "]\n", {kUnknownA, kNoScreen}},
+      {"inline tables",
+       "a = 1\nb = " + Repeat("{ c = ", 100000) + "1" + Repeat(" }", 100000) + "\n",
+       {"menu.toml:2" + kTooDeep}},
+      {"arrays",
+       "screen = " + Repeat("[", 100000) + Repeat("]", 100000) + "\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"arrays 63 deep in a key",
+       "screen = " + Repeat("[", 63) + Repeat("]", 63) + "\n",
+       {"menu.toml:1: screen 1 must be a [[screen]] table, not an array"}},
+      {"arrays over several lines",
+       "screen = [\n  [\n" + Repeat("[", 62) + Repeat("]", 64) + "\n",
+       {"menu.toml:3" + kTooDeep}},
+      // Each way alone within the limit, together past it.
+      {"header, key, arrays and tables together",
+       "[" + Repeat("a", 30, ".") + "]\nb = 1\n" + Repeat("c", 20, ".") + " = [" +
+           Repeat("{ d = [", 7) + "]" + Repeat("}]", 7) + "\n",
+       {"menu.toml:3" + kTooDeep}},
+      // A string is skipped whole, however it ends: what follows it on the line is counted.
+      {"after a literal string ending in a backslash",
+       R"(a = ['C:\', )" + Repeat("[", 70) + Repeat("]", 71) + "\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"after a string with escaped quotes",
+       R"(a = ["\"[\\", )" + Repeat("[", 70) + Repeat("]", 71) + "\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"after a multi-line string ending in quotes",
+       "a = \"\"\"\n[\"\"\"\"\"\nb = " + Repeat("[", 70) + Repeat("]", 70) + "\n",
+       {"menu.toml:3" + kTooDeep}},
+  };
+  for (const auto& c : kCases) {
+    const MenuRead read = app::ParseMenu(c.text, "menu.toml");
+    EXPECT_EQ(JoinErrors(read.errors), JoinErrors(c.errors)) << c.name;
+    EXPECT_FALSE(read.menu.has_value()) << c.name;
+  }
+}
+
+// Brackets, braces and dots in strings and comments are text, not nesting.
+TEST(MenuFile, BracketsInStringsAndCommentsAreNoNesting) {
+  const std::string brackets = Repeat("[{.", 100);
+  const MenuRead read = app::ParseMenu(
+      "# " + brackets + "\n[[screen]]\nid = \"menu\"\npicture = '" + brackets + "'\n" +
+          "title = \"\\\"" + brackets + "\"\ntext = '''" + brackets + "\n" + brackets + "'''\n" +
+          "zones = [{ rect = [0, 0, 10, 10], action = \"exit\", label = \"" + brackets + "\" }]\n",
+      "menu.toml");
+  ASSERT_EQ(JoinErrors(read.errors), "");
+  EXPECT_EQ(read.menu->screens[0].picture, brackets);
+  EXPECT_EQ(read.menu->screens[0].title, "\"" + brackets);
+  EXPECT_EQ(read.menu->screens[0].text, brackets + "\n" + brackets);
+}
+
 TEST(MenuFile, ZonesAsArrayOfTablesAreTheSameAsInline) {
   const std::string inline_form = R"([[screen]]
 id = "menu"
