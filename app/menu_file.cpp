@@ -25,12 +25,29 @@ constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file"
 
 constexpr int kNoScreen = -1;
 
+// The most errors a check shows, and about the most bytes of them: what a broken or hostile
+// file has past them is only counted, so that no file's messages fill a terminal or the memory.
+constexpr size_t kMostErrors = 100;
+constexpr size_t kMostErrorBytes = 60 * 1024;
+// How much of a text from the file a message quotes.
+constexpr size_t kMostQuoted = 80;
+// A map named by a longer path could not be opened anyway.
+constexpr size_t kLongestMapName = 4096;
+
 bool HasControl(std::string_view text) { return EscapeControls(text) != text; }
+
+// `text`, or its first kMostQuoted bytes (never half a UTF-8 character) and "...".
+std::string Shortened(std::string_view text) {
+  if (text.size() <= kMostQuoted) return std::string(text);
+  size_t end = kMostQuoted;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
 
 // Any text from the file, quoted for a message.
 std::string Quote(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : Shortened(text)) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -93,23 +110,39 @@ class MenuChecker {
   MenuChecker(const std::string& path, std::vector<std::string>& errors)
       : path_(path), errors_(errors) {}
 
-  void Check(const toml::table& root, MenuFile& menu);
+  // Each screen's part of `root` is let go once it is checked.
+  void Check(toml::table& root, MenuFile& menu);
 
  private:
+  // Whether an error at `file`:`line` comes after the ones shown: it is then only counted, and
+  // its message need not be built.
+  bool Hidden(const std::string& file, int line) {
+    if (errors_.size() < kMostErrors && error_bytes_ < kMostErrorBytes) return false;
+    if (hidden_++ == 0) first_hidden_ = file + ":" + std::to_string(line);
+    return true;
+  }
+  void Keep(std::string error) {
+    error_bytes_ += error.size();
+    errors_.push_back(std::move(error));
+  }
   void Error(const std::string& file, int line, const std::string& what) {
-    errors_.push_back(file + ":" + std::to_string(line) + ": " + what);
+    if (!Hidden(file, line)) Keep(file + ":" + std::to_string(line) + ": " + what);
   }
   void Error(int line, const std::string& what) { Error(path_, line, what); }
+
+  void CheckMenu(toml::table& root, MenuFile& menu);
 
   void CheckKeys(const toml::table& table, const char* where,
                  std::initializer_list<std::string_view> allowed);
   void CollectIds(const toml::array& screens);
   void CheckScreen(const toml::table& table, int index, MenuScreen& screen);
+  bool ZoneCountFits(size_t count, int line);
   bool CheckZone(const toml::node& node, size_t number, MenuZone& zone);
   void ReadOptionalText(const toml::table& table, const char* key, const std::string& owner,
                         std::string& text);
   void ReadMapZones(const std::string& map, int line, const toml::table& table, MenuScreen& screen,
                     bool& actions_known);
+  const std::optional<std::vector<MapArea>>& MapAreas(const std::string& map_path, int line);
   bool ReadMapLabels(const toml::node& node, size_t areas, std::vector<std::string>& labels);
   bool SetRect(size_t number, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                const std::string& file, int line, MenuZone& zone);
@@ -127,6 +160,12 @@ class MenuChecker {
     int line;
   };
   std::map<std::string, IdPlace, std::less<>> ids_;  // each id's first screen
+  // Each map read so far, by its path, for every screen that names it: its areas, or none when
+  // it cannot be used (why was told when it was read).
+  std::map<std::string, std::optional<std::vector<MapArea>>, std::less<>> maps_;
+  size_t error_bytes_ = 0;    // of the errors shown
+  size_t hidden_ = 0;         // errors counted but not shown
+  std::string first_hidden_;  // where the first of them is
 };
 
 void MenuChecker::CheckKeys(const toml::table& table, const char* where,
@@ -159,14 +198,22 @@ void MenuChecker::CollectIds(const toml::array& screens) {
   }
 }
 
-void MenuChecker::Check(const toml::table& root, MenuFile& menu) {
+void MenuChecker::Check(toml::table& root, MenuFile& menu) {
+  CheckMenu(root, menu);
+  if (hidden_ > 0) {
+    errors_.push_back(first_hidden_ + ": and " + Number(hidden_) +
+                      " more errors, not shown; the first of them is here");
+  }
+}
+
+void MenuChecker::CheckMenu(toml::table& root, MenuFile& menu) {
   CheckKeys(root, "at the top of the menu file", {"screen"});
-  const toml::node* node = root.get("screen");
+  toml::node* node = root.get("screen");
   if (node == nullptr || (node->is_array() && node->as_array()->empty())) {
     Error(1, "no [[screen]]: a menu needs at least one screen");
     return;
   }
-  const toml::array* screens = node->as_array();
+  toml::array* screens = node->as_array();
   if (screens == nullptr) {
     Error(LineOf(*node),
           std::string("screen must be written as [[screen]] tables, not ") + TypeName(*node));
@@ -175,9 +222,12 @@ void MenuChecker::Check(const toml::table& root, MenuFile& menu) {
   CollectIds(*screens);
   menu.screens.resize(screens->size());
   for (size_t i = 0; i < screens->size(); ++i) {
-    const toml::node& element = (*screens)[i];
-    if (const toml::table* table = element.as_table()) {
+    toml::node& element = (*screens)[i];
+    if (toml::table* table = element.as_table()) {
       CheckScreen(*table, static_cast<int>(i), menu.screens[i]);
+      // What the screen says is in menu.screens now: a file of many small zones would take
+      // about as much memory again if the tree were kept whole beside them.
+      table->clear();
     } else {
       Error(LineOf(element),
             "screen " + Number(i + 1) + " must be a [[screen]] table, not " + TypeName(element));
@@ -238,6 +288,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
       Error(zones_line, "screen has no zones");
       return;
     }
+    if (!ZoneCountFits(list->size(), zones_line)) return;
     screen.zones.resize(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
       if (!CheckZone((*list)[i], i + 1, screen.zones[i])) actions_known = false;
@@ -251,11 +302,15 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
                           TypeName(*zones));
     return;
   }
-  if (screen.zones.size() > static_cast<size_t>(kMaxZones)) {
-    Error(zones_line, "screen has " + Number(screen.zones.size()) + " zones, more than " +
-                          std::to_string(kMaxZones));
-  }
   if (actions_known) CheckWaysOut(screen, index == 0, screen.line);
+}
+
+// A screen of more zones than allowed is refused as a whole, none of its zones checked: a file
+// can hold tens of thousands of them.
+bool MenuChecker::ZoneCountFits(size_t count, int line) {
+  if (count <= static_cast<size_t>(kMaxZones)) return true;
+  Error(line, "screen has " + Number(count) + " zones, more than " + std::to_string(kMaxZones));
+  return false;
 }
 
 // False when the zone's action is missing or unknown.
@@ -355,7 +410,7 @@ bool MenuChecker::ReadMapLabels(const toml::node& node, size_t areas,
 void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::table& table,
                                MenuScreen& screen, bool& actions_known) {
   // The map's messages name it as written: a control character in the name would garble them.
-  if (map.empty() || HasControl(map)) {
+  if (map.empty() || map.size() > kLongestMapName || HasControl(map)) {
     Error(line, "zones " + Quote(map) + " is no image map's file name");
     return;
   }
@@ -363,21 +418,18 @@ void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::tab
   // that climbs out with ".." reaches nothing the menu's author could not name anyway, so it is
   // taken as written.
   const std::string map_path = (std::filesystem::path(path_).parent_path() / map).string();
-  MapRead read = ReadImageMap(map_path);
-  if (!read.errors.empty()) {
-    errors_.insert(errors_.end(), read.errors.begin(), read.errors.end());
-    return;
-  }
-  if (read.areas.empty()) {
+  const std::optional<std::vector<MapArea>>& areas = MapAreas(map_path, line);
+  if (!areas) return;
+  if (areas->empty()) {
     Error(line, "screen has no zones: the image map " + Quote(map_path) + " has no areas");
     return;
   }
   std::vector<std::string> labels;
   const toml::node* given = table.get("labels");
-  if (given != nullptr && !ReadMapLabels(*given, read.areas.size(), labels)) return;
-  screen.zones.resize(read.areas.size());
-  for (size_t i = 0; i < read.areas.size(); ++i) {
-    const MapArea& area = read.areas[i];
+  if (given != nullptr && !ReadMapLabels(*given, areas->size(), labels)) return;
+  screen.zones.resize(areas->size());
+  for (size_t i = 0; i < areas->size(); ++i) {
+    const MapArea& area = (*areas)[i];
     MenuZone& zone = screen.zones[i];
     zone.source = map_path;
     zone.line = area.line;
@@ -389,6 +441,20 @@ void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::tab
       SetLabel(i + 1, labels[i], path_, LineOf(*given), zone);
     }
   }
+}
+
+// The areas of the map at `map_path`, read the first time a screen (at `line`) names it, when
+// they can be a screen's zones; else nothing, its errors told that first time only.
+const std::optional<std::vector<MapArea>>& MenuChecker::MapAreas(const std::string& map_path,
+                                                                 int line) {
+  if (const auto known = maps_.find(map_path); known != maps_.end()) return known->second;
+  MapRead read = ReadImageMap(map_path);
+  for (std::string& error : read.errors) {
+    if (!Hidden(path_, line)) Keep(std::move(error));
+  }
+  std::optional<std::vector<MapArea>> areas;
+  if (read.errors.empty() && ZoneCountFits(read.areas.size(), line)) areas = std::move(read.areas);
+  return maps_.emplace(map_path, std::move(areas)).first->second;
 }
 
 // The zone covering columns x0..x1 and rows y0..y1: it must lie on the screen and cover at
@@ -492,6 +558,22 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
   auto opened = [&](const MenuZone& zone) {
     return zone.action == ZoneAction::kOpen && zone.opens != kNoScreen;
   };
+  // Screens open one in the next, as a message names them: a chain longer than any too deep
+  // (it loops) by its ends only.
+  auto chain_text = [&](const std::vector<int>& screens) {
+    constexpr size_t kWhole = kMaxNesting + 1, kEnds = 3;
+    const bool cut = screens.size() > kWhole;
+    std::string text;
+    for (size_t i = 0; i < screens.size(); ++i) {
+      if (cut && i >= kEnds && i < screens.size() - kEnds) continue;
+      if (i > 0) text += " > ";
+      if (cut && i == screens.size() - kEnds) {
+        text += "... " + Number(screens.size() - 2 * kEnds) + " more ... > ";
+      }
+      text += Shortened(name(screens[i]));
+    }
+    return text;
+  };
 
   // Depth first: the stack is the chain of screens open at once.
   enum class Mark : uint8_t { kUnseen, kOpen, kDone };
@@ -520,11 +602,13 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
     const Mark mark = marks[static_cast<size_t>(zone.opens)];
     if (mark == Mark::kOpen) {
       cycles[static_cast<size_t>(screen)][z] = true;
-      std::string chain;
-      for (const Step& step : stack) chain += name(step.screen) + " > ";
+      if (Hidden(zone.source, zone.line)) continue;
+      std::vector<int> chain;
+      for (const Step& step : stack) chain.push_back(step.screen);
+      chain.push_back(zone.opens);
       Error(zone.source, zone.line,
             "zone " + Number(z + 1) + " opens " + Quote(name(zone.opens)) +
-                ", which is open already: " + chain + name(zone.opens));
+                ", which is open already: " + chain_text(chain));
     } else if (mark == Mark::kUnseen) {
       marks[static_cast<size_t>(zone.opens)] = Mark::kOpen;
       stack.push_back({zone.opens, 0});
@@ -552,18 +636,20 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
     if (depth[screen] != kMaxNesting) continue;
     std::vector<int> chain;
     for (int s = static_cast<int>(screen); s != kNoScreen; s = opener[static_cast<size_t>(s)]) {
-      chain.push_back(s);
+      chain.insert(chain.begin(), s);
     }
-    std::string shown;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) shown += name(*it) + " > ";
     const std::vector<MenuZone>& zones = menu.screens[screen].zones;
     for (size_t z = 0; z < zones.size(); ++z) {
-      if (!opened(zones[z]) || cycles[screen][z]) continue;
+      if (!opened(zones[z]) || cycles[screen][z] || Hidden(zones[z].source, zones[z].line)) {
+        continue;
+      }
+      chain.push_back(zones[z].opens);
       Error(zones[z].source, zones[z].line,
             "zone " + Number(z + 1) + " opens " + Quote(name(zones[z].opens)) +
                 ", which would make " + std::to_string(kMaxNesting + 1) +
-                " screens open at once (at most " + std::to_string(kMaxNesting) + "): " + shown +
-                name(zones[z].opens));
+                " screens open at once (at most " + std::to_string(kMaxNesting) +
+                "): " + chain_text(chain));
+      chain.pop_back();
     }
   }
 }
