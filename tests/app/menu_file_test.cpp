@@ -993,6 +993,33 @@ zones = "mu.map"
   }
 }
 
+// A map is read once for all the screens that name it: each gets its zones, and a bad map's
+// errors are told once however many screens name it.
+TEST(MenuFile, AMapNamedByManyScreensIsReadOnce) {
+  const TempFolder folder("shared_map");
+  folder.Write("good.map", "# Salir\nrect exit 0,0 9,9\n");
+  const std::string bad = folder.Write("bad.map", "circle exit 50,50 60,60\n");
+  auto screen = [](const std::string& id, const std::string& map) {
+    return "[[screen]]\nid = \"" + id + "\"\npicture = \"p.pcx\"\nzones = \"" + map + "\"\n";
+  };
+  const MenuRead good = app::ParseMenu(screen("menu", "good.map") + screen("twin", "good.map"),
+                                       folder.path() + "/menu.toml");
+  ASSERT_EQ(JoinErrors(good.errors), "");
+  for (const app::MenuScreen& read : good.menu->screens) {
+    ASSERT_EQ(read.zones.size(), 1u) << read.id;
+    EXPECT_EQ(read.zones[0].label, "Salir") << read.id;
+    EXPECT_EQ(read.zones[0].source, folder.path() + "/good.map") << read.id;
+  }
+
+  const std::vector<std::string> map_errors = app::ReadImageMap(bad).errors;
+  ASSERT_FALSE(map_errors.empty());
+  const MenuRead refused = app::ParseMenu(screen("menu", "good.map") + screen("b", "bad.map") +
+                                              screen("c", "bad.map") + screen("d", "bad.map"),
+                                          folder.path() + "/menu.toml");
+  EXPECT_EQ(JoinErrors(refused.errors), JoinErrors(map_errors));
+  EXPECT_FALSE(refused.menu.has_value());
+}
+
 TEST(MenuFile, FilesThatCannotBeRead) {
   const TempFolder folder("unreadable");
   const std::string small = ScreenWithZones("menu", 1, "exit");
