@@ -25,8 +25,8 @@ constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file"
 
 constexpr int kNoScreen = -1;
 
-// The most errors a check shows, and about the most bytes of them: what a broken or hostile
-// file has past them is only counted, so that no file's messages fill a terminal or the memory.
+// The most errors a check shows, and the most bytes of them: what a broken or hostile file has
+// past them is only counted, so that no file's messages fill a terminal or the memory.
 constexpr size_t kMostErrors = 100;
 constexpr size_t kMostErrorBytes = 60 * 1024;
 // How much of a text from the file a message quotes.
@@ -114,19 +114,22 @@ class MenuChecker {
   void Check(toml::table& root, MenuFile& menu);
 
  private:
-  // Whether an error at `file`:`line` comes after the ones shown: it is then only counted, and
-  // its message need not be built.
-  bool Hidden(const std::string& file, int line) {
-    if (errors_.size() < kMostErrors && error_bytes_ < kMostErrorBytes) return false;
+  // Whether an error at `file`:`line`, of `bytes`, comes after the ones shown: it is then only
+  // counted, and so is every error after it. Its message need not be built to ask.
+  bool Hidden(const std::string& file, int line, size_t bytes = 0) {
+    if (hidden_ == 0 && errors_.size() < kMostErrors && error_bytes_ + bytes <= kMostErrorBytes) {
+      return false;
+    }
     if (hidden_++ == 0) first_hidden_ = file + ":" + std::to_string(line);
     return true;
   }
-  void Keep(std::string error) {
+  void Keep(const std::string& file, int line, std::string error) {
+    if (Hidden(file, line, error.size())) return;
     error_bytes_ += error.size();
     errors_.push_back(std::move(error));
   }
   void Error(const std::string& file, int line, const std::string& what) {
-    if (!Hidden(file, line)) Keep(file + ":" + std::to_string(line) + ": " + what);
+    if (!Hidden(file, line)) Keep(file, line, file + ":" + std::to_string(line) + ": " + what);
   }
   void Error(int line, const std::string& what) { Error(path_, line, what); }
 
@@ -450,7 +453,7 @@ const std::optional<std::vector<MapArea>>& MenuChecker::MapAreas(const std::stri
   if (const auto known = maps_.find(map_path); known != maps_.end()) return known->second;
   MapRead read = ReadImageMap(map_path);
   for (std::string& error : read.errors) {
-    if (!Hidden(path_, line)) Keep(std::move(error));
+    Keep(path_, line, std::move(error));
   }
   std::optional<std::vector<MapArea>> areas;
   if (read.errors.empty() && ZoneCountFits(read.areas.size(), line)) areas = std::move(read.areas);
