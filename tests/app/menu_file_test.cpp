@@ -1055,6 +1055,15 @@ TEST(MenuFile, FilesThatCannotBeRead) {
 constexpr size_t kMostFileBytes = size_t{1} << 20;
 constexpr size_t kMostMessageBytes = 64 * 1024;
 constexpr long kMostReadingMemory = 64L << 20;
+// Under AddressSanitizer every block has guard bytes and a freed one is kept out of use for a
+// while, so the memory a reading takes is the sanitizer's more than the reader's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheReaders = false;
+#elif defined(__has_feature)
+constexpr bool kMemoryIsTheReaders = !__has_feature(address_sanitizer);
+#else
+constexpr bool kMemoryIsTheReaders = true;
+#endif
 
 // The first screen "a" opens s2, which opens s3, ..., up to screen `count`; every id but "a" is
 // `id_length` characters. Each screen after "a" has `reopening` zones that open "a" again, a
@@ -1146,7 +1155,9 @@ TEST(MenuFile, AnyFileUpToTheCapGivesShortMessagesInLittleMemory) {
     EXPECT_LE(MessageBytes(read.errors), kMostMessageBytes) << c.name;
     const long memory = ReadingMemory(c.text);
     EXPECT_GE(memory, 0) << c.name;
-    EXPECT_LE(memory, kMostReadingMemory) << c.name;
+    if (kMemoryIsTheReaders) {
+      EXPECT_LE(memory, kMostReadingMemory) << c.name;
+    }
   }
 }
 
