@@ -4,7 +4,6 @@
 #include "app/menu_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -14,19 +13,8 @@
 
 #include "app/escaped.h"
 #include "app/image_map.h"
+#include "app/toml_text.h"
 #include "platform/safe_file.h"
-
-// Parse errors come back as a value, so none can escape as an exception.
-#define TOML_EXCEPTIONS 0
-// toml++ writes some of its parser's expectations of the text as assertions, which a build with
-// NDEBUG lets the compiler assume; a malformed table header ("[[[1]]]") breaks one before the
-// parser reaches its own error for it. Included as in a debug build with its assertions
-// turned off, toml++ neither aborts nor assumes, and such text gets its parse error.
-#pragma push_macro("NDEBUG")
-#undef NDEBUG
-#define TOML_ASSERT(expr) static_assert(true)
-#include <toml++/toml.h>
-#pragma pop_macro("NDEBUG")
 
 namespace app {
 namespace {
@@ -37,12 +25,29 @@ constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file"
 
 constexpr int kNoScreen = -1;
 
+// The most errors a check shows, and the most bytes of them: what a broken or hostile file has
+// past them is only counted, so that no file's messages fill a terminal or the memory.
+constexpr size_t kMostErrors = 100;
+constexpr size_t kMostErrorBytes = 60 * 1024;
+// How much of a text from the file a message quotes.
+constexpr size_t kMostQuoted = 80;
+// A map named by a longer path could not be opened anyway.
+constexpr size_t kLongestMapName = 4096;
+
 bool HasControl(std::string_view text) { return EscapeControls(text) != text; }
+
+// `text`, or its first kMostQuoted bytes (never half a UTF-8 character) and "...".
+std::string Shortened(std::string_view text) {
+  if (text.size() <= kMostQuoted) return std::string(text);
+  size_t end = kMostQuoted;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
 
 // Any text from the file, quoted for a message.
 std::string Quote(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : Shortened(text)) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -99,125 +104,48 @@ bool IsBlank(std::string_view text) {
 
 std::string Number(size_t n) { return std::to_string(n); }
 
-// toml++ 3.3 asks whether a character is whitespace wherever one may stand between two tokens
-// (and while it looks ahead over a malformed value), and for the characters below its answer is
-// undefined: it runs into code it marks as unreachable. Among them are á, é, ñ and the rest of
-// Latin-1, Greek and Cyrillic. So toml++ is given the text with each of them swapped for a
-// character of plane 15's private use area, which it takes as it takes any other letter, and
-// every text taken back from it is swapped back.
-bool WhitespaceTestFails(char32_t c) {
-  return (c >= 0xa1 && c <= 0x499) || (c >= 0x2c5e && c <= 0x2fff) ||
-         (c >= 0x3001 && c <= 0x3057) || (c >= 0xfb26 && c <= 0xfefe);
-}
-constexpr char32_t kSwapOffset = 0xf0000;
-
-// The code point of the well-formed UTF-8 sequence at text[i] and its length, or 0 and a length
-// of 1 when there is none there: such bytes are left for toml++ to refuse.
-char32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
-  const auto byte = [&](size_t k) -> char32_t {
-    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-  };
-  const char32_t lead = byte(0);
-  length = lead < 0x80   ? 1
-           : lead < 0xc2 ? 0
-           : lead < 0xe0 ? 2
-           : lead < 0xf0 ? 3
-           : lead < 0xf5 ? 4
-                         : 0;
-  char32_t c = length < 2 ? lead : lead & (0x7fu >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xc0) != 0x80) length = 0;
-    c = (c << 6) | (byte(k) & 0x3f);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (length == 0 || c < kLeast[length] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
-    length = 1;
-    return 0;
-  }
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-    return;
-  }
-  const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-  static constexpr unsigned char kLead[] = {0, 0xc0, 0xe0, 0xf0};
-  out += static_cast<char>(kLead[tail] | (c >> (6 * tail)));
-  for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
-}
-
-// `text` with every such character swapped, or the message for the line where it already holds
-// a character they are swapped for.
-bool SwapForToml(std::string_view text, const std::string& path, std::string& swapped,
-                 std::string& error) {
-  swapped.clear();
-  swapped.reserve(text.size() + text.size() / 2);
-  int line = 1;
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 1;
-    const char32_t c = DecodeUtf8(text, i, length);
-    if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%X", static_cast<unsigned>(c));
-      error = path + ":" + std::to_string(line) + ": the private use character " + code +
-              " cannot be read in a menu file";
-      return false;
-    }
-    if (WhitespaceTestFails(c)) {
-      AppendUtf8(swapped, c + kSwapOffset);
-    } else {
-      swapped.append(text.substr(i, length));
-    }
-    line += c == '\n';
-    i += length;
-  }
-  return true;
-}
-
-std::string SwapBack(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 1;
-    const char32_t c = DecodeUtf8(text, i, length);
-    if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
-      AppendUtf8(out, c - kSwapOffset);
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length;
-  }
-  return out;
-}
-
-// A string's text as the file has it.
-std::string Text(const toml::node& node) { return SwapBack(node.as_string()->get()); }
-
 // Checks a menu file's text; the parts of the menu it has read so far stay in `menu`.
 class MenuChecker {
  public:
   MenuChecker(const std::string& path, std::vector<std::string>& errors)
       : path_(path), errors_(errors) {}
 
-  void Check(const toml::table& root, MenuFile& menu);
+  // Each screen's part of `root` is let go once it is checked.
+  void Check(toml::table& root, MenuFile& menu);
 
  private:
+  // Whether an error at `file`:`line`, of `bytes`, comes after the ones shown: it is then only
+  // counted, and so is every error after it. Its message need not be built to ask.
+  bool Hidden(const std::string& file, int line, size_t bytes = 0) {
+    if (hidden_ == 0 && errors_.size() < kMostErrors && error_bytes_ + bytes <= kMostErrorBytes) {
+      return false;
+    }
+    if (hidden_++ == 0) first_hidden_ = file + ":" + std::to_string(line);
+    return true;
+  }
+  void Keep(const std::string& file, int line, std::string error) {
+    if (Hidden(file, line, error.size())) return;
+    error_bytes_ += error.size();
+    errors_.push_back(std::move(error));
+  }
   void Error(const std::string& file, int line, const std::string& what) {
-    errors_.push_back(file + ":" + std::to_string(line) + ": " + what);
+    if (!Hidden(file, line)) Keep(file, line, file + ":" + std::to_string(line) + ": " + what);
   }
   void Error(int line, const std::string& what) { Error(path_, line, what); }
+
+  void CheckMenu(toml::table& root, MenuFile& menu);
 
   void CheckKeys(const toml::table& table, const char* where,
                  std::initializer_list<std::string_view> allowed);
   void CollectIds(const toml::array& screens);
   void CheckScreen(const toml::table& table, int index, MenuScreen& screen);
+  bool ZoneCountFits(size_t count, int line);
   bool CheckZone(const toml::node& node, size_t number, MenuZone& zone);
   void ReadOptionalText(const toml::table& table, const char* key, const std::string& owner,
                         std::string& text);
   void ReadMapZones(const std::string& map, int line, const toml::table& table, MenuScreen& screen,
                     bool& actions_known);
+  const std::optional<std::vector<MapArea>>& MapAreas(const std::string& map_path, int line);
   bool ReadMapLabels(const toml::node& node, size_t areas, std::vector<std::string>& labels);
   bool SetRect(size_t number, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                const std::string& file, int line, MenuZone& zone);
@@ -235,13 +163,19 @@ class MenuChecker {
     int line;
   };
   std::map<std::string, IdPlace, std::less<>> ids_;  // each id's first screen
+  // Each map read so far, by its path, for every screen that names it: its areas, or none when
+  // it cannot be used (why was told when it was read).
+  std::map<std::string, std::optional<std::vector<MapArea>>, std::less<>> maps_;
+  size_t error_bytes_ = 0;    // of the errors shown
+  size_t hidden_ = 0;         // errors counted but not shown
+  std::string first_hidden_;  // where the first of them is
 };
 
 void MenuChecker::CheckKeys(const toml::table& table, const char* where,
                             std::initializer_list<std::string_view> allowed) {
   for (auto&& [key, value] : table) {
     bool known = false;
-    const std::string name_in_file = SwapBack(key.str());
+    const std::string name_in_file = TomlText(key.str());
     for (const std::string_view name : allowed) known = known || name_in_file == name;
     if (known) continue;
     std::string names;
@@ -262,19 +196,27 @@ void MenuChecker::CollectIds(const toml::array& screens) {
     if (table == nullptr) continue;
     const toml::node* id = table->get("id");
     if (id == nullptr || !id->is_string()) continue;
-    const std::string text = Text(*id);
+    const std::string text = TomlText(*id);
     if (IsValidId(text)) ids_.try_emplace(text, IdPlace{static_cast<int>(i), LineOf(*table)});
   }
 }
 
-void MenuChecker::Check(const toml::table& root, MenuFile& menu) {
+void MenuChecker::Check(toml::table& root, MenuFile& menu) {
+  CheckMenu(root, menu);
+  if (hidden_ > 0) {
+    errors_.push_back(first_hidden_ + ": and " + Number(hidden_) +
+                      " more errors, not shown; the first of them is here");
+  }
+}
+
+void MenuChecker::CheckMenu(toml::table& root, MenuFile& menu) {
   CheckKeys(root, "at the top of the menu file", {"screen"});
-  const toml::node* node = root.get("screen");
+  toml::node* node = root.get("screen");
   if (node == nullptr || (node->is_array() && node->as_array()->empty())) {
     Error(1, "no [[screen]]: a menu needs at least one screen");
     return;
   }
-  const toml::array* screens = node->as_array();
+  toml::array* screens = node->as_array();
   if (screens == nullptr) {
     Error(LineOf(*node),
           std::string("screen must be written as [[screen]] tables, not ") + TypeName(*node));
@@ -283,9 +225,12 @@ void MenuChecker::Check(const toml::table& root, MenuFile& menu) {
   CollectIds(*screens);
   menu.screens.resize(screens->size());
   for (size_t i = 0; i < screens->size(); ++i) {
-    const toml::node& element = (*screens)[i];
-    if (const toml::table* table = element.as_table()) {
+    toml::node& element = (*screens)[i];
+    if (toml::table* table = element.as_table()) {
       CheckScreen(*table, static_cast<int>(i), menu.screens[i]);
+      // What the screen says is in menu.screens now: a file of many small zones would take
+      // about as much memory again if the tree were kept whole beside them.
+      table->clear();
     } else {
       Error(LineOf(element),
             "screen " + Number(i + 1) + " must be a [[screen]] table, not " + TypeName(element));
@@ -302,7 +247,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
     Error(screen.line, "screen has no id");
   } else if (!id->is_string()) {
     Error(LineOf(*id), std::string("id must be a string, not ") + TypeName(*id));
-  } else if (const std::string text = Text(*id); text.empty()) {
+  } else if (const std::string text = TomlText(*id); text.empty()) {
     Error(LineOf(*id), "id is empty");
   } else if (!IsValidId(text)) {
     Error(LineOf(*id), "id " + Quote(text) + " may only hold letters, digits, '-', '_' and '.'");
@@ -317,7 +262,7 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
     Error(screen.line, "screen has no picture");
   } else if (!picture->is_string()) {
     Error(LineOf(*picture), std::string("picture must be a string, not ") + TypeName(*picture));
-  } else if (const std::string name = Text(*picture); name.empty()) {
+  } else if (const std::string name = TomlText(*picture); name.empty()) {
     Error(LineOf(*picture), "picture is empty: it names the screen's PCX file");
   } else if (name.find('\0') != std::string::npos) {
     Error(LineOf(*picture), "picture " + Quote(name) + " holds a NUL character");
@@ -346,12 +291,13 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
       Error(zones_line, "screen has no zones");
       return;
     }
+    if (!ZoneCountFits(list->size(), zones_line)) return;
     screen.zones.resize(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
       if (!CheckZone((*list)[i], i + 1, screen.zones[i])) actions_known = false;
     }
   } else if (zones->is_string()) {
-    ReadMapZones(Text(*zones), zones_line, table, screen, actions_known);
+    ReadMapZones(TomlText(*zones), zones_line, table, screen, actions_known);
     if (screen.zones.empty()) return;
   } else {
     Error(zones_line, std::string("zones must be a list of zones or an image map's file name, "
@@ -359,11 +305,15 @@ void MenuChecker::CheckScreen(const toml::table& table, int index, MenuScreen& s
                           TypeName(*zones));
     return;
   }
-  if (screen.zones.size() > static_cast<size_t>(kMaxZones)) {
-    Error(zones_line, "screen has " + Number(screen.zones.size()) + " zones, more than " +
-                          std::to_string(kMaxZones));
-  }
   if (actions_known) CheckWaysOut(screen, index == 0, screen.line);
+}
+
+// A screen of more zones than allowed is refused as a whole, none of its zones checked: a file
+// can hold tens of thousands of them.
+bool MenuChecker::ZoneCountFits(size_t count, int line) {
+  if (count <= static_cast<size_t>(kMaxZones)) return true;
+  Error(line, "screen has " + Number(count) + " zones, more than " + std::to_string(kMaxZones));
+  return false;
 }
 
 // False when the zone's action is missing or unknown.
@@ -414,7 +364,7 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
   } else if (!action->is_string()) {
     Error(LineOf(*action), name + "'s action must be a string, not " + TypeName(*action));
   } else {
-    action_known = SetAction(number, Text(*action), path_, LineOf(*action), zone);
+    action_known = SetAction(number, TomlText(*action), path_, LineOf(*action), zone);
   }
 
   if (const toml::node* label = table->get("label"); label == nullptr) {
@@ -422,7 +372,7 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
   } else if (!label->is_string()) {
     Error(LineOf(*label), name + "'s label must be a string, not " + TypeName(*label));
   } else {
-    SetLabel(number, Text(*label), path_, LineOf(*label), zone);
+    SetLabel(number, TomlText(*label), path_, LineOf(*label), zone);
   }
   return action_known;
 }
@@ -434,7 +384,7 @@ void MenuChecker::ReadOptionalText(const toml::table& table, const char* key,
   if (node == nullptr) return;
   if (!node->is_string()) {
     Error(LineOf(*node), owner + key + " must be a string, not " + TypeName(*node));
-  } else if (const std::string value = Text(*node); value.find('\0') != std::string::npos) {
+  } else if (const std::string value = TomlText(*node); value.find('\0') != std::string::npos) {
     Error(LineOf(*node), owner + key + " " + Quote(value) + " holds a NUL character");
   } else {
     text = value;
@@ -455,7 +405,7 @@ bool MenuChecker::ReadMapLabels(const toml::node& node, size_t areas,
                             Number(areas) + " areas");
     return false;
   }
-  for (const toml::node& label : *list) labels.push_back(Text(label));
+  for (const toml::node& label : *list) labels.push_back(TomlText(label));
   return true;
 }
 
@@ -463,7 +413,7 @@ bool MenuChecker::ReadMapLabels(const toml::node& node, size_t areas,
 void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::table& table,
                                MenuScreen& screen, bool& actions_known) {
   // The map's messages name it as written: a control character in the name would garble them.
-  if (map.empty() || HasControl(map)) {
+  if (map.empty() || map.size() > kLongestMapName || HasControl(map)) {
     Error(line, "zones " + Quote(map) + " is no image map's file name");
     return;
   }
@@ -471,21 +421,18 @@ void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::tab
   // that climbs out with ".." reaches nothing the menu's author could not name anyway, so it is
   // taken as written.
   const std::string map_path = (std::filesystem::path(path_).parent_path() / map).string();
-  MapRead read = ReadImageMap(map_path);
-  if (!read.errors.empty()) {
-    errors_.insert(errors_.end(), read.errors.begin(), read.errors.end());
-    return;
-  }
-  if (read.areas.empty()) {
+  const std::optional<std::vector<MapArea>>& areas = MapAreas(map_path, line);
+  if (!areas) return;
+  if (areas->empty()) {
     Error(line, "screen has no zones: the image map " + Quote(map_path) + " has no areas");
     return;
   }
   std::vector<std::string> labels;
   const toml::node* given = table.get("labels");
-  if (given != nullptr && !ReadMapLabels(*given, read.areas.size(), labels)) return;
-  screen.zones.resize(read.areas.size());
-  for (size_t i = 0; i < read.areas.size(); ++i) {
-    const MapArea& area = read.areas[i];
+  if (given != nullptr && !ReadMapLabels(*given, areas->size(), labels)) return;
+  screen.zones.resize(areas->size());
+  for (size_t i = 0; i < areas->size(); ++i) {
+    const MapArea& area = (*areas)[i];
     MenuZone& zone = screen.zones[i];
     zone.source = map_path;
     zone.line = area.line;
@@ -497,6 +444,20 @@ void MenuChecker::ReadMapZones(const std::string& map, int line, const toml::tab
       SetLabel(i + 1, labels[i], path_, LineOf(*given), zone);
     }
   }
+}
+
+// The areas of the map at `map_path`, read the first time a screen (at `line`) names it, when
+// they can be a screen's zones; else nothing, its errors told that first time only.
+const std::optional<std::vector<MapArea>>& MenuChecker::MapAreas(const std::string& map_path,
+                                                                 int line) {
+  if (const auto known = maps_.find(map_path); known != maps_.end()) return known->second;
+  MapRead read = ReadImageMap(map_path);
+  for (std::string& error : read.errors) {
+    Keep(path_, line, std::move(error));
+  }
+  std::optional<std::vector<MapArea>> areas;
+  if (read.errors.empty() && ZoneCountFits(read.areas.size(), line)) areas = std::move(read.areas);
+  return maps_.emplace(map_path, std::move(areas)).first->second;
 }
 
 // The zone covering columns x0..x1 and rows y0..y1: it must lie on the screen and cover at
@@ -600,6 +561,22 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
   auto opened = [&](const MenuZone& zone) {
     return zone.action == ZoneAction::kOpen && zone.opens != kNoScreen;
   };
+  // Screens open one in the next, as a message names them: a chain longer than any too deep
+  // (it loops) by its ends only.
+  auto chain_text = [&](const std::vector<int>& screens) {
+    constexpr size_t kWhole = kMaxNesting + 1, kEnds = 3;
+    const bool cut = screens.size() > kWhole;
+    std::string text;
+    for (size_t i = 0; i < screens.size(); ++i) {
+      if (cut && i >= kEnds && i < screens.size() - kEnds) continue;
+      if (i > 0) text += " > ";
+      if (cut && i == screens.size() - kEnds) {
+        text += "... " + Number(screens.size() - 2 * kEnds) + " more ... > ";
+      }
+      text += Shortened(name(screens[i]));
+    }
+    return text;
+  };
 
   // Depth first: the stack is the chain of screens open at once.
   enum class Mark : uint8_t { kUnseen, kOpen, kDone };
@@ -628,11 +605,13 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
     const Mark mark = marks[static_cast<size_t>(zone.opens)];
     if (mark == Mark::kOpen) {
       cycles[static_cast<size_t>(screen)][z] = true;
-      std::string chain;
-      for (const Step& step : stack) chain += name(step.screen) + " > ";
+      if (Hidden(zone.source, zone.line)) continue;
+      std::vector<int> chain;
+      for (const Step& step : stack) chain.push_back(step.screen);
+      chain.push_back(zone.opens);
       Error(zone.source, zone.line,
             "zone " + Number(z + 1) + " opens " + Quote(name(zone.opens)) +
-                ", which is open already: " + chain + name(zone.opens));
+                ", which is open already: " + chain_text(chain));
     } else if (mark == Mark::kUnseen) {
       marks[static_cast<size_t>(zone.opens)] = Mark::kOpen;
       stack.push_back({zone.opens, 0});
@@ -660,18 +639,20 @@ void MenuChecker::CheckNesting(const MenuFile& menu) {
     if (depth[screen] != kMaxNesting) continue;
     std::vector<int> chain;
     for (int s = static_cast<int>(screen); s != kNoScreen; s = opener[static_cast<size_t>(s)]) {
-      chain.push_back(s);
+      chain.insert(chain.begin(), s);
     }
-    std::string shown;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) shown += name(*it) + " > ";
     const std::vector<MenuZone>& zones = menu.screens[screen].zones;
     for (size_t z = 0; z < zones.size(); ++z) {
-      if (!opened(zones[z]) || cycles[screen][z]) continue;
+      if (!opened(zones[z]) || cycles[screen][z] || Hidden(zones[z].source, zones[z].line)) {
+        continue;
+      }
+      chain.push_back(zones[z].opens);
       Error(zones[z].source, zones[z].line,
             "zone " + Number(z + 1) + " opens " + Quote(name(zones[z].opens)) +
                 ", which would make " + std::to_string(kMaxNesting + 1) +
-                " screens open at once (at most " + std::to_string(kMaxNesting) + "): " + shown +
-                name(zones[z].opens));
+                " screens open at once (at most " + std::to_string(kMaxNesting) +
+                "): " + chain_text(chain));
+      chain.pop_back();
     }
   }
 }
@@ -686,8 +667,7 @@ std::string MenuFolder(const std::string& path) {
 std::string FolderMenuFile(const std::string& folder) {
   const std::filesystem::path own = std::filesystem::path(folder) / kMenuFileName;
   std::error_code error;
-  return std::filesystem::symlink_status(own, error).type() ==
-                 std::filesystem::file_type::not_found
+  return std::filesystem::symlink_status(own, error).type() == std::filesystem::file_type::not_found
              ? ""
              : own.string();
 }
@@ -704,21 +684,14 @@ MenuRead ReadMenuFile(const std::string& path) {
 
 MenuRead ParseMenu(std::string_view text, const std::string& path) {
   MenuRead read;
-  std::string swapped, refusal;
-  if (!SwapForToml(text, path, swapped, refusal)) {
-    read.errors.push_back(refusal);
-    return read;
-  }
-  toml::parse_result parsed = toml::parse(swapped, std::string_view(path));
-  if (!parsed) {
-    const toml::parse_error& error = parsed.error();
-    read.errors.push_back(path + ":" + std::to_string(LineOf(error.source())) + ": " +
-                          EscapeControls(SwapBack(error.description())));
+  TomlRead parsed = ParseToml(text, path);
+  if (!parsed.table) {
+    read.errors.push_back(std::move(parsed.error));
     return read;
   }
   MenuFile menu;
   menu.path = path;
-  MenuChecker(path, read.errors).Check(parsed.table(), menu);
+  MenuChecker(path, read.errors).Check(*parsed.table, menu);
   if (read.errors.empty()) read.menu = std::move(menu);
   return read;
 }

@@ -2,13 +2,15 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # all six at once for SECONDS_EACH seconds (15) on their seeds and kept findings, with their
 # dictionaries (tests/fuzz/dict/), one process each or FUZZ_CORES cores shared among them, on
-# inputs of up to 40,000 bytes so that the PCX reader's 10,000-byte blocks are crossed. Prints
-# a line of executions, coverage and findings for each target; fails when any of them found
-# something. For CI; scripts/fuzz_long.sh is the long run.
+# inputs of up to 40,000 bytes so that the PCX reader's 10,000-byte blocks are crossed; the
+# menu file and image map targets on inputs of up to FILE_MAX_LEN bytes (40,000; their readers
+# take files up to 1 MiB, which scripts/fuzz_long.sh tries). Prints a line of executions,
+# coverage and findings for each target; fails when any of them found something. For CI;
+# scripts/fuzz_long.sh is the long run.
 set -eu
 case "${1:-}" in
   -h | --help)
-    echo "usage: $0   (settings from the environment: BUILD, SECONDS_EACH, FUZZ_CORES)"
+    echo "usage: $0   (settings from the environment: BUILD, SECONDS_EACH, FUZZ_CORES, FILE_MAX_LEN)"
     exit 0
     ;;
   ?*)
@@ -19,6 +21,7 @@ esac
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-fuzz}
 SECONDS_EACH=${SECONDS_EACH:-15}
+FILE_MAX_LEN=${FILE_MAX_LEN:-40000}
 targets="pcx_memory pcx_vesa sprite_file input_script menu_file image_map"
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -34,6 +37,13 @@ share() {
     pcx_vesa) echo 3 ;;
     sprite_file | menu_file) echo 2 ;;
     *) echo 1 ;;
+  esac
+}
+# The longest input a target is given.
+max_len() {
+  case "$1" in
+    menu_file | image_map) echo "$FILE_MAX_LEN" ;;
+    *) echo 40000 ;;
   esac
 }
 workers() {
@@ -52,7 +62,7 @@ for t in $targets; do
   if [ -d "tests/fuzz/regressions/$t" ]; then kept="tests/fuzz/regressions/$t"; fi
   dict=""
   if [ -f "tests/fuzz/dict/$t.dict" ]; then dict="-dict=tests/fuzz/dict/$t.dict"; fi
-  "$BUILD/tests/fuzz/fuzz_$t" -fork="$(workers "$t")" -max_len=40000 \
+  "$BUILD/tests/fuzz/fuzz_$t" -fork="$(workers "$t")" -max_len="$(max_len "$t")" \
     -max_total_time="$SECONDS_EACH" -artifact_prefix="$work-findings/" $dict \
     "$work" "tests/fuzz/corpus/$t" $kept >"$work.log" 2>&1 &
   pids="$pids $!"

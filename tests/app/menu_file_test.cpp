@@ -3,9 +3,12 @@
 #include "app/menu_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -669,6 +672,82 @@ zones = [{ rect = [0, 0, 10, 10], action = "exit", label = '''Sálir €''' }]
   EXPECT_EQ(read.menu->screens[0].zones[0].label, "Sálir €");
 }
 
+// `part` `count` times over, each after the first behind `between`.
+std::string Repeat(const std::string& part, int count, const std::string& between = "") {
+  std::string text = count > 0 ? part : "";
+  for (int i = 1; i < count; ++i) text += between + part;
+  return text;
+}
+
+// Nesting that would overflow toml++'s stack, each way TOML nests, is refused before toml++
+// reads it, at the line where it goes past 64 levels; 64 levels reach the checker. A level is
+// each part of a key or table header, and each array or inline table around it.
+TEST(MenuFile, NestingTooDeepIsRefusedAtItsLine) {
+  const std::string kTooDeep = ": keys, tables and arrays nest more than 64 levels deep";
+  const std::string kNoScreen = "menu.toml:1: no [[screen]]: a menu needs at least one screen";
+  const std::string kUnknownA =
+      "menu.toml:1: unknown key \"a\" at the top of the menu file (allowed: screen)";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {"dotted key of 175,000 parts",
+       Repeat("a", 175000, ".") + "=1\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"dotted key of 64 parts", Repeat("a", 64, ".") + "=1\n", {kUnknownA, kNoScreen}},
+      {"table header", "# a\n\n[" + Repeat("a", 175000, ".") + "]\n", {"menu.toml:3" + kTooDeep}},
+      {"array of tables header", "[[" + Repeat("a", 64, ".") + "]]\n", {"menu.toml:1" + kTooDeep}},
+      {"header of 64 parts", "[" + Repeat("a", 64, ".") + "]\n", {kUnknownA, kNoScreen}},
+      {"inline tables",
+       "a = 1\nb = " + Repeat("{ c = ", 100000) + "1" + Repeat(" }", 100000) + "\n",
+       {"menu.toml:2" + kTooDeep}},
+      {"arrays",
+       "screen = " + Repeat("[", 100000) + Repeat("]", 100000) + "\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"arrays 63 deep in a key",
+       "screen = " + Repeat("[", 63) + Repeat("]", 63) + "\n",
+       {"menu.toml:1: screen 1 must be a [[screen]] table, not an array"}},
+      {"arrays over several lines",
+       "screen = [\n  [\n" + Repeat("[", 62) + Repeat("]", 64) + "\n",
+       {"menu.toml:3" + kTooDeep}},
+      // Each way alone within the limit, together past it.
+      {"header, key, arrays and tables together",
+       "[" + Repeat("a", 30, ".") + "]\nb = 1\n" + Repeat("c", 20, ".") + " = [" +
+           Repeat("{ d = [", 7) + "]" + Repeat("}]", 7) + "\n",
+       {"menu.toml:3" + kTooDeep}},
+      // A string is skipped whole, however it ends: what follows it on the line is counted.
+      {"after a literal string ending in a backslash",
+       R"(a = ['C:\', )" + Repeat("[", 70) + Repeat("]", 71) + "\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"after a string with escaped quotes",
+       R"(a = ["\"[\\", )" + Repeat("[", 70) + Repeat("]", 71) + "\n",
+       {"menu.toml:1" + kTooDeep}},
+      {"after a multi-line string ending in quotes",
+       "a = \"\"\"\n[\"\"\"\"\"\nb = " + Repeat("[", 70) + Repeat("]", 70) + "\n",
+       {"menu.toml:3" + kTooDeep}},
+  };
+  for (const auto& c : kCases) {
+    const MenuRead read = app::ParseMenu(c.text, "menu.toml");
+    EXPECT_EQ(JoinErrors(read.errors), JoinErrors(c.errors)) << c.name;
+    EXPECT_FALSE(read.menu.has_value()) << c.name;
+  }
+}
+
+// Brackets, braces and dots in strings and comments are text, not nesting.
+TEST(MenuFile, BracketsInStringsAndCommentsAreNoNesting) {
+  const std::string brackets = Repeat("[{.", 100);
+  const MenuRead read = app::ParseMenu(
+      "# " + brackets + "\n[[screen]]\nid = \"menu\"\npicture = '" + brackets + "'\n" +
+          "title = \"\\\"" + brackets + "\"\ntext = '''" + brackets + "\n" + brackets + "'''\n" +
+          "zones = [{ rect = [0, 0, 10, 10], action = \"exit\", label = \"" + brackets + "\" }]\n",
+      "menu.toml");
+  ASSERT_EQ(JoinErrors(read.errors), "");
+  EXPECT_EQ(read.menu->screens[0].picture, brackets);
+  EXPECT_EQ(read.menu->screens[0].title, "\"" + brackets);
+  EXPECT_EQ(read.menu->screens[0].text, brackets + "\n" + brackets);
+}
+
 TEST(MenuFile, ZonesAsArrayOfTablesAreTheSameAsInline) {
   const std::string inline_form = R"([[screen]]
 id = "menu"
@@ -914,6 +993,33 @@ zones = "mu.map"
   }
 }
 
+// A map is read once for all the screens that name it: each gets its zones, and a bad map's
+// errors are told once however many screens name it.
+TEST(MenuFile, AMapNamedByManyScreensIsReadOnce) {
+  const TempFolder folder("shared_map");
+  folder.Write("good.map", "# Salir\nrect exit 0,0 9,9\n");
+  const std::string bad = folder.Write("bad.map", "circle exit 50,50 60,60\n");
+  auto screen = [](const std::string& id, const std::string& map) {
+    return "[[screen]]\nid = \"" + id + "\"\npicture = \"p.pcx\"\nzones = \"" + map + "\"\n";
+  };
+  const MenuRead good = app::ParseMenu(screen("menu", "good.map") + screen("twin", "good.map"),
+                                       folder.path() + "/menu.toml");
+  ASSERT_EQ(JoinErrors(good.errors), "");
+  for (const app::MenuScreen& read : good.menu->screens) {
+    ASSERT_EQ(read.zones.size(), 1u) << read.id;
+    EXPECT_EQ(read.zones[0].label, "Salir") << read.id;
+    EXPECT_EQ(read.zones[0].source, folder.path() + "/good.map") << read.id;
+  }
+
+  const std::vector<std::string> map_errors = app::ReadImageMap(bad).errors;
+  ASSERT_FALSE(map_errors.empty());
+  const MenuRead refused = app::ParseMenu(screen("menu", "good.map") + screen("b", "bad.map") +
+                                              screen("c", "bad.map") + screen("d", "bad.map"),
+                                          folder.path() + "/menu.toml");
+  EXPECT_EQ(JoinErrors(refused.errors), JoinErrors(map_errors));
+  EXPECT_FALSE(refused.menu.has_value());
+}
+
 TEST(MenuFile, FilesThatCannotBeRead) {
   const TempFolder folder("unreadable");
   const std::string small = ScreenWithZones("menu", 1, "exit");
@@ -942,6 +1048,156 @@ TEST(MenuFile, FilesThatCannotBeRead) {
     EXPECT_EQ(JoinErrors(refused.errors), c.path + c.error + "\n");
     EXPECT_FALSE(refused.menu.has_value());
   }
+}
+
+// Files of up to 1 MiB made to give as many messages, as long, and to take as much memory as a
+// file can.
+constexpr size_t kMostFileBytes = size_t{1} << 20;
+constexpr size_t kMostMessageBytes = 64 * 1024;
+constexpr long kMostReadingMemory = 64L << 20;
+// Under AddressSanitizer every block has guard bytes and a freed one is kept out of use for a
+// while, so the memory a reading takes is the sanitizer's more than the reader's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheReaders = false;
+#elif defined(__has_feature)
+constexpr bool kMemoryIsTheReaders = !__has_feature(address_sanitizer);
+#else
+constexpr bool kMemoryIsTheReaders = true;
+#endif
+
+// The first screen "a" opens s2, which opens s3, ..., up to screen `count`; every id but "a" is
+// `id_length` characters. Each screen after "a" has `reopening` zones that open "a" again, a
+// loop each, and with `fill` the last has as many more as 1 MiB holds.
+std::string LoopingChain(int count, size_t id_length, int reopening, bool fill) {
+  auto id = [&](int i) {
+    return i == 1 ? std::string("a") : std::string(id_length - 4, 's') + std::to_string(1000 + i);
+  };
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    text += "[[screen]]\nid = \"" + id(i) + "\"\npicture = \"p.pcx\"\nzones = [\n";
+    text += std::string("  { rect = [0, 0, 9, 9], action = \"") + (i == 1 ? "exit" : "back") +
+            "\", label = \"Out\" },\n";
+    if (i < count) {
+      text += "  { rect = [0, 20, 9, 9], action = \"open:" + id(i + 1) + "\", label = \"On\" },\n";
+    }
+    if (i > 1) {
+      text +=
+          Repeat("  { rect = [0, 40, 9, 9], action = \"open:a\", label = \"A\" },\n", reopening);
+    }
+    constexpr std::string_view kBareReopening = "{action=\"open:a\"},";
+    while (i == count && fill && text.size() + kBareReopening.size() + 2 <= kMostFileBytes) {
+      text += kBareReopening;
+    }
+    text += "]\n";
+  }
+  return text;
+}
+
+// A screen after another, each with 255 zones that are empty tables: the most zones, and so the
+// most memory, a file can ask for.
+std::string EmptyZones() {
+  const std::string screen = "[[screen]]\nzones = [" + Repeat("{}", app::kMaxZones, ",") + "]\n";
+  std::string text;
+  while (text.size() + screen.size() <= kMostFileBytes) text += screen;
+  return text;
+}
+
+size_t MessageBytes(const std::vector<std::string>& errors) {
+  size_t bytes = 0;
+  for (const std::string& error : errors) bytes += error.size() + 1;
+  return bytes;
+}
+
+// The memory reading `text` takes: how much the peak resident size of a child process grows
+// while it reads it; -1 when it cannot be measured.
+long ReadingMemory(const std::string& text) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const MenuRead read = app::ParseMenu(text, "menu.toml");
+    getrusage(RUSAGE_SELF, &after);
+    const long grown = read.errors.empty() ? -1 : (after.ru_maxrss - before.ru_maxrss) * 1024;
+    _exit(write(pipe_ends[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  long grown = -1;
+  if (child < 0 || read(pipe_ends[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(pipe_ends[0]);
+  int status = -1;
+  if (child > 0) waitpid(child, &status, 0);
+  return status == 0 ? grown : -1;
+}
+
+// Any file up to the cap gives at most 64 KB of messages in at most 64 MB: the errors shown stop
+// at 100, long chains and values are shortened, a screen of too many zones is refused whole, and
+// the tree toml++ reads is let go screen by screen. Among them is a file that gave 3 GB of
+// messages in 3 GB of memory: 180 screens of 1,500-character ids, each opening the next, the
+// last with some 27,000 zones that reopen the first, each loop spelt out in full.
+TEST(MenuFile, AnyFileUpToTheCapGivesShortMessagesInLittleMemory) {
+  const struct {
+    const char* name;
+    std::string text;
+  } kCases[] = {
+      {"a long chain, its last screen reopening the first", LoopingChain(180, 1500, 0, true)},
+      {"a long chain, every screen reopening the first", LoopingChain(100, 1500, 40, false)},
+      {"zones that are empty tables", EmptyZones()},
+      {"keys nested too deep", Repeat("a", 524000, ".") + "=1\n"},
+      {"unknown keys", Repeat("k=1\n", kMostFileBytes / 4)},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_LE(c.text.size(), kMostFileBytes) << c.name;
+    const MenuRead read = app::ParseMenu(c.text, "menu.toml");
+    EXPECT_FALSE(read.errors.empty()) << c.name;
+    EXPECT_LE(read.errors.size(), 101u) << c.name;
+    EXPECT_LE(MessageBytes(read.errors), kMostMessageBytes) << c.name;
+    const long memory = ReadingMemory(c.text);
+    EXPECT_GE(memory, 0) << c.name;
+    if (kMemoryIsTheReaders) {
+      EXPECT_LE(memory, kMostReadingMemory) << c.name;
+    }
+  }
+}
+
+// The file above that gave 3 GB: its last screen is refused for its zones, and the chain too
+// deep names each screen by the first 80 characters of its id.
+TEST(MenuFile, AScreenOfTooManyZonesIsRefusedWhole) {
+  const std::string text = LoopingChain(180, 1500, 0, true);
+  ASSERT_GT(text.size(), kMostFileBytes - 100);
+  const MenuRead read = app::ParseMenu(text, "menu.toml");
+  ASSERT_EQ(read.errors.size(), 2u) << JoinErrors(read.errors);
+  const size_t zones_line = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 2;
+  EXPECT_NE(read.errors[0].find("menu.toml:" + std::to_string(zones_line) + ": screen has "),
+            std::string::npos)
+      << read.errors[0];
+  EXPECT_NE(read.errors[0].find(" zones, more than 255"), std::string::npos) << read.errors[0];
+  const std::string shown = std::string(80, 's') + "...";
+  std::string chain = "a";
+  for (int i = 2; i <= app::kMaxNesting + 1; ++i) chain += " > " + shown;
+  EXPECT_NE(read.errors[1].find(": zone 2 opens \"" + shown +
+                                "\", which would make 17 screens "
+                                "open at once (at most 16): " +
+                                chain),
+            std::string::npos)
+      << read.errors[1];
+}
+
+// 99 screens with 40 loops each: the first 100 errors are shown, then how many more there are;
+// a loop through 100 screens is named by its ends.
+TEST(MenuFile, TheFirst100ErrorsAreShownThenHowManyMore) {
+  const MenuRead read = app::ParseMenu(LoopingChain(100, 1500, 40, false), "menu.toml");
+  ASSERT_EQ(read.errors.size(), 101u);
+  const std::string more = ": and " + std::to_string(99 * 40 + 1 - 100) +
+                           " more errors, not shown; the first of them is here";
+  EXPECT_TRUE(read.errors.back().starts_with("menu.toml:")) << read.errors.back();
+  EXPECT_TRUE(read.errors.back().ends_with(more)) << read.errors.back();
+  const std::string s = std::string(80, 's') + "...";
+  EXPECT_TRUE(read.errors[0].ends_with(": zone 2 opens \"a\", which is open already: a > " + s +
+                                       " > " + s + " > ... 95 more ... > " + s + " > " + s +
+                                       " > a"))
+      << read.errors[0];
 }
 
 }  // namespace

@@ -139,6 +139,13 @@ TEST(ExampleMenu, TheMenuFileAndItsPicturesAreFoundWhereTheHelpSays) {
   fs::remove_all(moved_dir);
 }
 
+// "a.a.a...": a key of `parts` dotted parts.
+std::string dotted_key(int parts) {
+  std::string key = "a";
+  for (int i = 1; i < parts; ++i) key += ".a";
+  return key;
+}
+
 // A bad menu file is told with its file and line, and nothing starts: the script is not played
 // and no picture is shown.
 TEST(ExampleMenu, ABadMenuFileIsRefusedBeforeAnythingRuns) {
@@ -146,7 +153,7 @@ TEST(ExampleMenu, ABadMenuFileIsRefusedBeforeAnythingRuns) {
   fs::remove_all(dir);
   const struct {
     const char* name;
-    const char* text;
+    std::string text;
     const char* map;
     std::string error;  // the first line on stderr, after "kivmenu: FILE"
   } cases[] = {
@@ -178,6 +185,9 @@ TEST(ExampleMenu, ABadMenuFileIsRefusedBeforeAnythingRuns) {
        "[[screen]]\nid = \"a\"\npicture = \"b.pcx\"\n"
        "zones = [{ rect = [0, 0, 10, 10], action = \"back\", label = \"Back\" }]\n",
        nullptr, ":6: id \"a\" is already the id of the screen at line 1"},
+      // A key of 175,000 dotted parts, 350 KB: toml++ would overflow its stack on it.
+      {"nested too deep", dotted_key(175000) + "=1\n", nullptr,
+       ":1: keys, tables and arrays nest more than 64 levels deep"},
       {"circle in the map", "[[screen]]\nid = \"a\"\npicture = \"a.pcx\"\nzones = \"a.map\"\n",
        "# Out\nrect exit 0,0 9,9\n# Round\ncircle open:a 50,50 50,60\n", ""},
   };

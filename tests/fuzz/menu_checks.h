@@ -233,8 +233,13 @@ inline std::string menu_fault(const app::MenuFile& menu, const std::string& path
   return "";
 }
 
+// The reader shows 100 errors, then one that says how many more there are, in at most 64 KB
+// (a line each): whatever the file, its messages fit a terminal's scroll-back.
+inline constexpr size_t kMostMenuErrors = 101;
+inline constexpr size_t kMostMenuErrorBytes = 64 * 1024;
+
 // Any bytes as a menu file read in the map's folder: a menu that runs as it says, or no menu
-// and errors that each name the file, or one of its maps, and a line there.
+// and a few errors that each name the file, or one of its maps, and a line there.
 inline std::string CheckMenuFile(const uint8_t* data, size_t size) {
   const MapFolder& folder = map_folder();
   static const std::string path = folder.folder() + "/menu.toml";
@@ -246,6 +251,12 @@ inline std::string CheckMenuFile(const uint8_t* data, size_t size) {
     return read.menu ? menu_fault(*read.menu, path) : "neither a menu nor an error";
   }
   if (read.menu) return "a menu came back with errors";
+  if (read.errors.size() > kMostMenuErrors) {
+    return std::to_string(read.errors.size()) + " errors: the reader did not stop";
+  }
+  size_t bytes = 0;
+  for (const std::string& error : read.errors) bytes += error.size() + 1;
+  if (bytes > kMostMenuErrorBytes) return std::to_string(bytes) + " bytes of errors";
   const size_t lines = line_count(text);
   for (const std::string& error : read.errors) {
     if (!one_clean_line(error)) return "an error holds a control character: " + error;

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: Zlib
+// toml++ 3.3 as menu files are read with it, and what it needs done around it: the letters its
+// whitespace test cannot take are swapped before it reads the text and back in what it gives,
+// and nesting deep enough to overflow its stack is refused before it sees the text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Parse errors come back as a value, so none can escape as an exception.
+#define TOML_EXCEPTIONS 0
+// toml++ writes some of its parser's expectations of the text as assertions, which a build with
+// NDEBUG lets the compiler assume; a malformed table header ("[[[1]]]") breaks one before the
+// parser reaches its own error for it. Included as in a debug build with its assertions
+// turned off, toml++ neither aborts nor assumes, and such text gets its parse error.
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
+#define TOML_ASSERT(expr) static_assert(true)
+#include <toml++/toml.h>
+#pragma pop_macro("NDEBUG")
+
+namespace app {
+
+// The most levels keys, tables and arrays may nest, counted as toml++ builds them (each part of
+// a dotted key or table header, each array and inline table): a menu uses about three.
+inline constexpr int kMaxTomlNesting = 64;
+
+struct TomlRead {
+  std::optional<toml::table> table;  // set when the text could be read
+  std::string error;                 // else "FILE:LINE: what is wrong"
+};
+
+// The TOML `text` of the file named `path` in messages.
+TomlRead ParseToml(std::string_view text, const std::string& path);
+
+// Text toml++ gives back (a string, a key, a message), as the file has it.
+std::string TomlText(std::string_view text);
+// A string node's text as the file has it.
+inline std::string TomlText(const toml::node& node) { return TomlText(node.as_string()->get()); }
+
+}  // namespace app
