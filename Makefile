@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # One word for each common path; the real work is in CMakePresets.json.
 #   make menu     build the menu alone (release)
 #   make run      build the menu alone, then open it on the bundled pictures in a window

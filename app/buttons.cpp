@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "app/buttons.h"
 
 #include "kivlib/kivlib.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The mouse buttons as the screens read them.
 //
 // A screen acts only on a press it has seen begin: from the moment it appears until every button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "app/cursor.h"
 
 #include "app/buttons.h"

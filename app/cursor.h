@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The software cursor: sprite 1 drawn over the screen, the pixels under it kept in BackMouse.
 //
 // Protocol: ShowM only while the cursor is hidden, HideM and GestionaRaton only while it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Text read from a menu file or an image map, as a message, a window's title or a screen reader
 // shows it.
 #pragma once

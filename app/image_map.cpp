@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Image maps as GIMP's Image Map filter (Filters > Web > Image Map) saves them.
 //
 // NCSA, one area a line; an area's ALT text goes on a comment line just above it:

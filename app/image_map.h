@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Image maps: the clickable areas of a picture as GIMP's Image Map filter (and other tools)
 // save them, in the NCSA or CERN server format or as an HTML client-side <map>.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivmenu: the picture menu on the emulated PC, in an SDL2 window or headless.
 //
 // The entry point sets up the machine from the command line; the options here say which menu

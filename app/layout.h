@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What every menu shares: the display its screens are drawn on, the zone rectangle, and where
 // the first screen's picture holds the cursor image.
 #pragma once

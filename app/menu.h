@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The menu: the screens of a menu file (app/menu_file.h), each run the same way.
 //
 // Every screen: black palette, its picture drawn into Scr, colour 0 raised to the picture's

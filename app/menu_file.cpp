@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Menu files: the TOML text is parsed by toml++, then each screen and zone is checked and the
 // "open" graph walked from the first screen, every fault collected with the line it is on. A
 // menu is handed back only when there is none: the menu never runs half a file.

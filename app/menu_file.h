@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A menu as its file describes it: screens, each a picture and its zones, and where each zone
 // leads. The menu runs it, its log names its screens, and the picture tools draw and check it.
 //

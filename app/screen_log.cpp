@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "app/screen_log.h"
 
 #include <cerrno>

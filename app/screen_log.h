@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // An optional log of what the menu does (pictures shown or failed, zones acted on), one line
 // each, for scripted runs and their tests. Off unless a stream is set.
 //

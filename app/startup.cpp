@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "app/startup.h"
 
 #include <cstdio>

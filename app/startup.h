@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up and shutdown of the menu program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Banked fills and copies of a whole 640x480 screen against plain memset/memcpy of the same
 // 307,200 bytes, single pixels over a whole memory screen and the banked one, and one bank
 // switch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The inputs that our benchmarks and the peer programs share, so that both sides run the same
 // operations on the same data: the pictures, the polygons, the sprite and the positions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A fresh headless machine with an output screen of one of the VESA modes' sizes, 640x480 unless
 // told: a memory screen, or the banked VESA screen of that mode, where every bank switch is a
 // BIOS call of the emulated machine.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Zlib
 """Prints the comparison table from the files that compare.sh collected.
 
 Each round N left ours-N-BENCH.json (Google Benchmark), allegro-N.tsv and pillow-N.tsv in the folder

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Ours beside the peers, in one go: builds the benchmarks in Release, then runs ours, the
 # Allegro 4 peer and the Pillow peer by turns for ROUNDS rounds (default 5) on the same inputs,
 # and prints the table (bench/compare.py: each ratio within one round, the best round shown) with

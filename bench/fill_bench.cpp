@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The flood fill and the polygon fill on a memory screen and on the banked VESA screen, 640x480
 // unless the name gives another size.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What one change of picture in the menu costs the host: the palette to black, the picture
 // into the banked screen, and the fade of colour 0 to the new palette, on the headless machine
 // (whose clock is virtual, so the fade's waits on the status port cost only their calls). The

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # The menu as a whole, on this host, on a private Xvfb: start-up as the window shows it (window
 # shown, first picture pixels, settled picture), the time from a pointer move to the cursor's
 # pixels at the new place (MOVES moves, default 100), peak memory of the windowed run and of a

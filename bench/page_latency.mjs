@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pointer to canvas in the menu's web page, in headless Chromium: the pointer is moved through
 // the browser's input (CDP) between two places over the menu's plain background, and the page
 // notes when the canvas is next drawn with the cursor at the new place. The figure runs from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Cicle of the whole palette: 255 entries moved, then all 256 written to the DAC with its three
 // waits on the status register of the emulated machine.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Reading the benchmark pictures, from their files and from their bytes in memory, into a
 // 640x480 memory screen and into the banked VESA screen, and writing them back out. The
 // pictures are photo.pcx (mostly literal pixels) and menu.pcx (large flat areas) of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Lines and shapes on a 640x480 memory screen and on the banked VESA screen. The filled shapes
 // draw no outline (CB 0), as the peers' circlefill and ellipsefill do not.
 #include <benchmark/benchmark.h>

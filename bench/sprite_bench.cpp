@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The menu cursor's work: drawing its 15x19 sprite inside the screen (the fast path) and across
 // the right edge (the clipped path), and saving and restoring the 15x19 block under it, on a
 // 640x480 memory screen and on the banked VESA screen. The positions cross a bank end there.

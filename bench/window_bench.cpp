@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What presenting one changed frame costs in the SDL2 window at scale 1 and 2 (run it on a
 // display, e.g. under xvfb-run): each iteration changes one pixel of the banked screen, moves
 // machine time on by one display frame and makes one BIOS call, on which the back end compares

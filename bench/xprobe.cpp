@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // xprobe: the menu as a person sees it, measured from outside as an ordinary X client.
 //   startup: how long from exec until its window is shown, its first picture pixels appear
 //            and the picture has settled.

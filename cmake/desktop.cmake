@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # What the desktop and `man` show of the menu: the man pages of kivmenu, kivpcx and kivpictures,
 # made from their own --help at every build (scripts/make_man.py) so that the two never
 # disagree, the desktop entry, and the icon kivpictures draws. All are built into share/ of the

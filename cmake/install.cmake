@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # `cmake --install` gives the programs (kivmenu, kivpcx, kivpictures: bin/) with the menu's
 # bundled pictures (share/kivmenu/pictures, installed by app/ and tools/ beside their targets),
 # and the library: headers, static libraries (shared with BUILD_SHARED_LIBS), a package config

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Debian packages of the build, made by CPack: `make package`, or `cpack` in the build folder.
 # One package per install component (cmake/install.cmake):
 #   kivmenu        the menu, kivpcx and kivpictures on PATH, the bundled pictures, what the

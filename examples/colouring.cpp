@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A colouring book: a drawing in outlines, partly filled as it is drawn (the roof and the star
 // with AreaFill, the sun with Paint), the rest left for the user. A left click fills the area
 // under the pointer with Paint, in the next of five colours each time; the right button ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Writes the sprite file of the sprites example: a ball, a diamond and a frame, 32 x 32 pixels
 // each, drawn with the library's shapes on a memory screen and captured with colour 0
 // transparent, their hot spots at the centre. It uses the library alone: no window, no machine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Palette cycling and tone ramps. The top half of the screen is a grey ramp that runs sideways,
 // yet no pixel is ever redrawn: each frame Cicle rotates the palette entries the bars are drawn
 // in. The bottom half is a tone ramp made from the same greys with TonePalette. A left click

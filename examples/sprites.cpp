@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprites from a sprite file, moved with the mouse over a picture that is never redrawn: before
 // the sprite is drawn, the pixels it will cover are saved with GetBlock, and they are put back
 // with PutBlock before it moves on. A left click leaves the sprite where it is, part of the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # The long fuzzing run: every target at once for SECONDS seconds (the first argument, else
 # FUZZ_SECONDS, else 1200), the machine's cores shared out among the targets, the menu file and
 # image map targets on inputs up to their readers' cap of 1 MiB. Prints a line of executions,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # all six at once for SECONDS_EACH seconds (15) on their seeds and kept findings, with their
 # dictionaries (tests/fuzz/dict/), one process each or FUZZ_CORES cores shared among them, on

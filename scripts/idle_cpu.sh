@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # What kivmenu costs the host while the mouse is still: starts it in a window on a private
 # Xvfb, waits for the menu, then reads its CPU time over SECONDS (default 10).
 #   scripts/idle_cpu.sh [KIVMENU] [SECONDS]

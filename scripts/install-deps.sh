@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Installs every Debian package that the build, the tests and the window need (Debian 12).
 # Run it as root, or as a user who may use sudo: it calls sudo itself then.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Checks the formatting of every source file, then runs clang-tidy on the library and the
 # platform layer against the compile commands of a build folder.
 #   scripts/lint.sh BUILD_DIR   check (non-zero exit on any finding)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes platform/src/default_palette.cpp, the palette the video BIOS loads into the DAC when
 it sets a 256-colour mode, from 768 levels read back from a real card's DAC (6 bits each, red,
 green, blue per entry, entry 0 first).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Makes a program's man page from its own --help and a hand-written template.
 
 The page's SYNOPSIS, DESCRIPTION, COMMANDS, OPTIONS, INPUT SCRIPT and EXIT STATUS come from

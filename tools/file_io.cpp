@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/file_io.h"
 
 #include <sys/stat.h>

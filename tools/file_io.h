@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The files the tools read and write: regular files only, read whole with one open and written
 // whole through the platform's replacement streams, with the reason in plain words when a file
 // cannot be used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivdemo: enters the 640x480 VESA mode of a headless emulated PC, draws a palette ramp, shapes
 // and an XOR overlay with the library, and writes what the display shows to a PNG file.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivpcx: the authoring kit for the menu's pictures. Converts between PNG and the menu's PCX
 // files, tells what a PCX file holds, checks a menu file and its pictures, and writes templates
 // with every zone drawn, to paint over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivpictures: draws the picture of every screen of a menu file with the library and saves it
 // with its PCX writer. Every button is drawn exactly where its zone is and labelled; the cursor
 // image sits at columns 19-33, rows 10-28 of the first screen's picture with colour 0 around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/menu_set.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pictures of a menu file: each screen's picture and the zones the menu sets over it, and a
 // check that a menu and its pictures make a menu that runs as its author means.
 #pragma once

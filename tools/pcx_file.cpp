@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/pcx_file.h"
 
 #include <cerrno>

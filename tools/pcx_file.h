@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Menu pictures on disk through the library's own reader and writer, so that a tool sees a
 // file exactly as the menu will.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/pcx_report.h"
 
 #include <cstdio>

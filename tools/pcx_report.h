@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What a PCX file holds and whether the menu's reader decodes it as the file means: the
 // header fields, where the pixel data ends, and a warning for each way the reader and the
 // file can disagree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/picture_art.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Drawing shared by the tools that make menu pictures: a palette layout, a FreeType font drawn
 // through the library, and the pieces every picture has (background, titled header, buttons
 // over the zones, the cursor image of the first screen's picture).

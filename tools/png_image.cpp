@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/png_image.h"
 
 #include <png.h>

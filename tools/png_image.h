@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // PNG files for the tools: read any PNG as indices or as RGB, write an indexed or RGB one.
 #pragma once
 

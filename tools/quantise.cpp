@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tools/quantise.h"
 
 #include <libimagequant.h>

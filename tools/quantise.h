@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Colour numbers for pictures: true colour reduced to 256 colours with libimagequant, pictures
 // mapped onto a palette they must share, and the choice of colour 0.
 #pragma once

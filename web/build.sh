@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Builds the menu's web page with Debian's emscripten: build.sh [BUILD_DIR] (default build-web).
 # The page lands in BUILD_DIR/page.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivmenu in a web page: the picture menu on the emulated PC, drawn on the page's canvas.
 //
 // The bundled menu and its pictures are preloaded into the virtual file system at /pictures, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the page's test and its latency benchmark share: the page served on this machine and a
 // headless Chromium kept from any traffic of its own.
 import { spawn } from 'node:child_process';

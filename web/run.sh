@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # The menu as a web page in one command; installs what is missing first (as root or via sudo).
 #   web/run.sh [PORT]   build the page, then serve it on http://127.0.0.1:PORT/ (default 8080)
 #   web/run.sh test     build the page, then the browser test against the native kivmenu

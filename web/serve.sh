@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Serves the built page on this machine only: serve.sh [PAGE_DIR] [PORT]
 # (defaults: build-web/page, 8080). Open http://127.0.0.1:PORT/ (add ?trace for a log).
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The operations of our benchmarks done with Allegro 4 on 8-bit memory bitmaps, on the same
 // pictures, shapes and positions (bench_inputs.h). Prints one line per operation:
 // "name<TAB>nanoseconds per operation", the mean over at least --min-time seconds.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Zlib
 """The PCX operations of our benchmarks done with Pillow, on the same pictures.
 
 Prints one line per operation, "name<TAB>nanoseconds per operation", the mean over a batch

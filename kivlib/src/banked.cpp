@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs of bytes between memory and the banked display memory, and their plain-memory
 // counterparts.
 //

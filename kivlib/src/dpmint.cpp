@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "kivlib/dpmint.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Flood fill and polygon fill.
 //
 // Paint works a row at a time. From a seed it walks left, then right over the seed's colour,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The mouse interface: each function loads its service into Regs, calls interrupt 33h with
 // Regs in and out, and hands back the registers of the answer. No state, scaling or checks.
 #include "kivlib/mouse.h"

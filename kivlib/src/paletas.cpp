@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VGA DAC and the fades.
 //
 //   3C8h  write: index of the entry the next three data writes set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Palette builders and colour cycling. Everything but Cicle works on the caller's palette only;
 // Cicle writes the result to the DAC through ArrayPal, all 256 entries whatever the range.
 #include "kivlib/palette_builders.h"

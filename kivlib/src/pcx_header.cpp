@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The PCX file header, stored field by field, multi-byte values little-endian:
 //
 //    0 ID             1    4 X    2    12 HDpi      2    65 NPlanos       1   72 Heigth   2

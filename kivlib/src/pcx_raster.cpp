@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The PCX pixel data decoder: items found a chunk of 64 bytes at a time where rows are decoded
 // whole and copied to the screen, one by one where they are drawn through the write mode, and
 // only told apart on rows that can no longer reach the clip rectangle.

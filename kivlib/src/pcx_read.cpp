@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Reading PCX pictures, from a file or from memory: the header, then the pixel data in blocks
 // through the decoder, then the palette from the last 768 bytes.
 #include <unistd.h>

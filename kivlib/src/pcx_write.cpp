@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Writing a screen area as a PCX picture: the header, each row in runs found from masks of
 // 64 pixels, the marker and the palette, gathered in large blocks.
 #include <algorithm>

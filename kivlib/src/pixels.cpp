@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Single pixels of the output screen, the write modes and the clip rectangle.
 //
 // The write mode is applied by calling through the three routine pointers that SetWriteMode

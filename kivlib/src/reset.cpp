@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One call that puts the whole library back as at program load.
 #include "kivlib/kivlib.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Spans, boxes, rectangles, lines, circles and ellipses on the output screen.
 //
 // Two primitives do all the drawing: HLine hands a clipped row segment to the write mode's row

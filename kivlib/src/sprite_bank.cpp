@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sprite bank and screen-block allocation.
 //
 // Record and table sizes were 16-bit quantities on the original machine: a size that would

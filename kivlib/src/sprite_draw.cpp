@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite capture and drawing, screen blocks.
 //
 // A sprite record keeps only the opaque runs ("segments") of the captured rectangle, from byte 15:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite files.
 //
 //   offset 0  int16   file type, always 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Video modes, screens, the output screen and bank switching of window A.
 //
 // Interrupt 10h services used here:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Hot zones. All coordinates are signed 16-bit and every comparison is signed, so zones may lie
 // partly or wholly at negative positions.
 #include "kivlib/zonas.h"

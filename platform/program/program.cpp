@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The entry point of every program: the machine's options, the machine they ask for, and the
 // run of the program on it.
 #include "platform/program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input scripts: the parser and the back end that plays them.
 #include "platform/input_script.h"
 

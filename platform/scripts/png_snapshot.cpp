@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // PNG snapshots of a frame, through the DAC's 6-bit levels widened to 8 bits.
 #include "platform/png_snapshot.h"
 

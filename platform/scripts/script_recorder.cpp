@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The recorder of the window's input as a script; no SDL here.
 #include "platform/script_recorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The palette the video BIOS loads into the DAC when it sets a 256-colour mode, as read back
 // from a real card's DAC right after the mode set. Written by scripts/make_default_palette.py:
 // change that, not this.

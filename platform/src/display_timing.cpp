@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/display_timing.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The DOS-side calls, each landing on the current machine.
 #include "platform/dos.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/frame_watch.h"
 
 #include <algorithm>

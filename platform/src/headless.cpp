@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/headless.h"
 
 #include <algorithm>

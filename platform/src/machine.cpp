@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The machine: routes the calls of dos.h to its parts, charges them machine time, counts and
 // traces them, and lets the back end run when it is due.
 #include "platform/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The interrupt-33h services:
 //   00h reset (AX=FFFFh, BX=3 buttons)   01h show cursor   02h hide cursor
 //   03h position and buttons (BX buttons, CX x, DX y)    04h set position (CX, DX)

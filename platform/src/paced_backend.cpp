@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/paced_backend.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/safe_file.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VESA card: video BIOS services and the banked display window.
 //
 // Interrupt 10h as answered here:

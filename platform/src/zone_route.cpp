@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/zone_route.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The software cursor: saved background, clipping at the screen's edges, and when
 // GestionaRaton returns.
 #include "app/cursor.h"

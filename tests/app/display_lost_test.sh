@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # kivmenu in a real SDL2 window that goes away under it: its X server killed, alone and then
 # together with a request to end (SIGTERM), the case in which tearing the window down used to
 # hang; or the window destroyed from outside (xdotool windowclose). Each time it must end at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Image maps in the three formats GIMP's Image Map filter saves: the maps GIMP saved for the
 // bundled menu picture, maps as other tools and people write them, and every fault refused
 // with its file and line.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # kivmenu in a real SDL2 window on an X server (Xvfb), run with the keyboard alone (xdotool
 # key): Tab to a module, Enter, Tab to its text page, Space, Escape back twice, round the menu
 # both ways with Shift+Tab, Tab and the arrows, keypad Enter on the exit zone. At each step the

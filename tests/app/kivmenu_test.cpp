@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The kivmenu program as users run it: options, exit statuses, messages, snapshots.
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Menu files: the bundled menu read into the screens the menu has always had, every fault a
 // file can have refused with its line, and zones taken from an image map beside the file.
 #include "app/menu_file.h"

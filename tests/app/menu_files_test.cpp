@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivmenu on menus of one's own: the example menu run end to end from its file, the folders a
 // menu file and its pictures are looked up in, and bad menu files refused before anything runs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the user sees of the menu, run in-process on a headless machine playing an input script:
 // each screen's whole frame, colour by colour, against its picture file decoded here with the
 // cursor drawn over it, and every palette write of every change of picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The menu run in-process on a headless machine playing input scripts: which pictures are
 // shown and which zones act, as the screen log records them.
 #include "app/menu.h"

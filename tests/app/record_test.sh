@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # kivmenu in a real SDL2 window on an X server (Xvfb) with --show-zones and --record, driven
 # with xdotool through a module and back to the exit zone, with F12 screenshots on the way.
 # - The recorded script, played headless, must give the same screens and snapshots equal,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A short soak: the menu clicked at random for a few hundred picture changes must end at its
 // exit zone, and hold no more heap once every screen has been shown than it did then. The
 // heap figure is exact and the run deterministic (seeded clicks, machine time), so the

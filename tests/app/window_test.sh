@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # kivmenu in a real SDL2 window on an X server (Xvfb), driven through a module and back to the
 # exit zone with xdotool. Screenshots of the window must equal, pixel for pixel, the headless
 # snapshots of the same screens with the cursor at the same place.

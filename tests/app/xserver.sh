@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Sourced by the window tests: a private X server for one test run.
 #   needs TOOL...          exit 77 (skipped) when a tool is not installed
 #   start_x_server WORK    starts Xvfb, exports DISPLAY; stops it (and $menu) on exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // An outside program: draws on the emulated VESA screen and reads back what it drew. It sets
 // up no machine, so it runs on the default headless one. Built with CMake, it also checks that
 // the package's version (find_package) is the one its headers give.

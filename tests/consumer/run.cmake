@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Installs the built library into a scratch prefix, then configures, builds and runs a small
 # program outside the tree against it with find_package(kivlib).
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The checks behind the fuzz targets. Each takes any bytes and answers what the library did
 // wrong with them, or "" when it held; the sanitizers catch what no answer can. The ordinary
 // tests replay the kept inputs through the same checks (tests/kivlib/fuzz_regressions_test.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One libFuzzer target per check of fuzz_checks.h and menu_checks.h; KIVFUZZ_CHECK names it (see
 // CMakeLists.txt).
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The checks behind the fuzz targets of the menu's own files, menu files and image maps, which
 // their authors write by hand or with other tools. As in fuzz_checks.h, each takes any bytes
 // and answers what the reader did wrong with them, or "" when it held; the sanitizers catch

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Configures tests/headers in a scratch folder with the compiler of the build and builds it: the
 # build fails, and with it the test, when a public header does not compile alone.
 file(REMOVE_RECURSE ${WORK_DIR})

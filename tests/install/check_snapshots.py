@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """What the examples' snapshots must show, worked out from the drawing each example makes.
 
     check_snapshots.py palette|sprites|colouring DIR

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # The examples as a user builds programs of their own: the build installed into a scratch
 # prefix, the examples installed with it (share/doc/libkivlib-dev/examples) configured and built
 # against it with find_package(kivlib COMPONENTS window), colouring and make_sprites built again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Banked transfers on the emulated 640x480 VESA screen, and the memory-side fillers.
 #include "kivlib/banked.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 64-byte masks of the PCX coder against their plain meaning, byte by byte, in both forms.
 #include "detail/byte_masks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The flood fill and the polygon fill, on small screens drawn as text: '.' is colour 0, '#'
 // colour 15, a digit its own colour.
 #include "kivlib/fill.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every input kept from fuzzing (tests/fuzz/regressions/<target>/) and every seed
 // (tests/fuzz/corpus/<target>/) goes through its fuzz target's check again, in the ordinary
 // build and under the sanitizers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The library's mouse interface on the emulated driver: the calls it makes (from the machine's
 // trace) and what it hands back.
 #include <cstring>

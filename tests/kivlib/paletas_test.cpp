@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The DAC port sequences, the waits on the status register and the two fades, read back from
 // the machine's trace and its DAC.
 #include "kivlib/paletas.h"

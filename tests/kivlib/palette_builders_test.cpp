@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Palette builders on palettes in memory, and the rotation of a range read back from the DAC.
 #include "kivlib/palette_builders.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pixels, write modes and clipping, on memory screens and on the banked VESA screen.
 #include "kivlib/pixels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Lines and shapes, on memory screens and on the banked VESA screen.
 #include "kivlib/shapes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sprite bank: slot ranges, ownership of records, block sizes and the record layout.
 // Releases are proven by the sanitizer build: a record the bank forgets to free is a leak, one it
 // frees twice or too early is a use-after-free. Packed header fields are read through unary +:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite capture and drawing, screen blocks: on a 640x480 memory screen and on the banked VESA
 // screen. Expected pictures come from a small model that places each opaque pixel of a picture
 // on its own and keeps it only inside the clip rectangle; the whole screen is compared, so a

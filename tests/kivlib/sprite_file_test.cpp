@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite files: the layout byte for byte, sprites and blocks that come back and draw the same,
 // files that end the program before any slot changes, whatever is wrong with them, and saves
 // that end it with the old file whole. Packed header fields are read through unary +: gtest

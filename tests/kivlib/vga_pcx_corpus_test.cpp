@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Picture files against other programs: files written by Pillow, ImageMagick and netpbm load
 // as those programs decode them, damaged files fail, and files we write open in Pillow.
 #include <gtest/gtest.h>

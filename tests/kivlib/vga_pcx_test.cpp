@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Picture files: the header, the run encoding written and read, placement, clipping, the write
 // mode, the read blocks, and damaged files, on tiny pictures built here.
 #include "kivlib/vga_pcx.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Video modes, screens and bank switching on the emulated machine.
 #include "kivlib/vgabase.h"
 

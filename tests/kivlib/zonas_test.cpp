@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Hot zones: lookup order, active state, inclusive edges, 16-bit wrap and out-of-range numbers.
 #include "kivlib/zonas.h"
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # What the build makes for `man` and the desktop, as it would be installed (BUILD_DIR/share):
 # each man page renders with no warning, names every option and command its program's --help
 # names, and holds no path of the build; each page is also there compressed, as it is installed;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # The Debian packages as a user gets them: made by cpack from the build, unpacked into a
 # scratch folder (dpkg-deb -x), and the unpacked kivmenu run headless from a folder outside the
 # tree with no --pictures. It must find the pictures installed beside it and show what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The input status register 3DAh as a function of machine time. These are proportions of the
 // model over a second of machine time, not timings of the host.
 #include "platform/display_timing.h"

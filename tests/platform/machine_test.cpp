@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The machine: what it counts and traces, its clock, the headless back end's input queue and
 // idle skipping, exits, and PNG snapshots.
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The DAC after a mode set: the video BIOS loads the standard palette when it sets a 256-colour
 // mode, whatever the DAC held before, and leaves the DAC alone otherwise.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The mouse driver through interrupt 33h, fed from the host side of the driver.
 #include <initializer_list>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window back end on a real display (skipped without one): what the window shows, the
 // pointer and buttons as the mouse driver sees them, closing the window, the zone outlines,
 // what it tells on stderr; and the video drivers it takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Measures what a program polling a still mouse costs the host under the window back end:
 // enters mode 101h, draws bars, polls interrupt 33h service 3 for a while and prints the share
 // of one core it used. Not a test: run it by hand under a display, for instance

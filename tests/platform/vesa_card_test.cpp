@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VESA card as the program sees it through interrupt 10h and the window at A000h.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VGA DAC through its ports 3C6h-3C9h.
 #include <initializer_list>
 

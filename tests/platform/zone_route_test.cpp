@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The keys' way through the zones: which zone a pixel is in where zones overlap, and what each
 // key asks for from each place, over zones that overlap, cover one another whole, reach past the
 // picture or have no pixels at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program entry point as a program's main() calls it: each run is a process of its own
 // (a fork of this one) whose main() returns what run_program returns, with its stdout and
 // stderr read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivsoak: the menu clicked at random for many picture changes, headless, with the heap, the
 // resident memory and the host time per change printed every 1000 changes.
 //

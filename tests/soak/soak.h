@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The soak: the real menu (app::main) on a headless machine, clicked at random until it has
 // changed pictures a given number of times, then led back to its exit zone. The clicks come
 // from a seeded generator that answers the program whenever it waits on a still mouse, aimed

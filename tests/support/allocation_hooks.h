@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replaces the program's allocation functions so that a test can refuse nothrow allocations
 // and watch which blocks are released. Include it in exactly one file of a test program (each
 // test file is a program of its own). Every block goes through malloc and free, so it is

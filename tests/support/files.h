@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Files as the tests read them back: a file's bytes, a folder's names.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One interrupt call with the registers a test cares about; the answer comes back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "support/machine_fixture.h"
 
 namespace kivtest {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every test starts on a fresh headless machine with the library as at program load.
 #pragma once
 

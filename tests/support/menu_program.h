@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole menu program run in-process on the current machine, as the tests and the soak do.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs a shell command as a user would type it, for the tests of the programs.
 #pragma once
 

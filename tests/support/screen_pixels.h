@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pixels of a screen with a row table, row after row, as tests compare them.
 #pragma once
 

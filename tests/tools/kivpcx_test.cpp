@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The kivpcx authoring tool as authors run it: PNG to PCX and back, info on the stored PCX
 // files, check on menu files and damaged picture sets, templates.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // kivpictures as the build runs it: the bundled menu's pictures, drawn as they are committed;
 // the pictures of any menu file, drawn after the menu's shape, which kivpcx check accepts; and
 // with --icon the menu's icon as a PNG at each size, drawn to that size, and refused sizes and

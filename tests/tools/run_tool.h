@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs a tool as a user would from a shell, for the tests of the tools.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The menu's web page in headless Chromium, against the native program run headless: the same
 // moves and clicks must put the same pixels on the canvas as in the headless snapshots, the
 // page must draw nothing and cost next to nothing while nothing changes, and the exit zone must

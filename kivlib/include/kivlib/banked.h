@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs of bytes between memory and the banked VESA display memory, split at bank ends, and
 // their plain-memory counterparts; rectangle copies between screens.
 #pragma once

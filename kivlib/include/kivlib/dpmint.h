@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The library's memory helpers.
 #pragma once
 

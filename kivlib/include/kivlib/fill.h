@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Flood fill and polygon fill on the output screen.
 //
 // Both draw their rows with HLine, so they follow the write mode and the output screen's clip

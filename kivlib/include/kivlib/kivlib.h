@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every public name of the library, in namespace kivlib.
 #pragma once
 

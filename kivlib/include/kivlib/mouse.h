@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The mouse driver's services on interrupt 33h, one function each. Coordinates are the
 // driver's own units, passed through unchanged. The range is 0-639 x 0-199 until the program
 // sets one (a reset keeps it); the window and input scripts give the pointer as 8 units a pixel,

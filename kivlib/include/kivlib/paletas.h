@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VGA DAC colour registers, palette arrays and the fades.
 #pragma once
 

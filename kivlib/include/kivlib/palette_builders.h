@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Palette builders and colour cycling: tone ramps, greys, filled and copied ranges of a palette
 // in memory, and the rotation of a range, which also writes the DAC.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Spans, boxes, rectangles, lines, circles and ellipses on the output screen.
 //
 // Every shape is drawn with the current write mode and cut to the output screen's clip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sprite bank: slots of sprites and screen blocks.
 //
 // Record layouts (both start with Spr and are one allocation each):

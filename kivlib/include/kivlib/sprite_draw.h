@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite capture and drawing, screen blocks. Everything works on the output screen VGAOUT and
 // copies bytes as they are, whatever the write mode.
 #pragma once

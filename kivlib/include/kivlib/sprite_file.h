@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprite files: ranges of the sprite bank saved and loaded.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Types shared by the whole library.
 //
 // The library keeps the widths of the 16-bit machine it was written for: `int` and `unsigned`

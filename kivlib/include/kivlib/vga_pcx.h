@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // PCX pictures: reading into the output screen and writing a screen area.
 //
 // The files hold one plane of 8 bits per pixel, run-length encoded, and end in a 256-colour

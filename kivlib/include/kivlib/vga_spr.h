@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprites: the bank, capture and drawing, screen blocks.
 #pragma once
 

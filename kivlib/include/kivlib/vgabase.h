@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Video modes, screens, the current output screen and VESA bank switching.
 #pragma once
 

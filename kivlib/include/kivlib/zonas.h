@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Hot zones: screen rectangles that map a position to a zone number.
 //
 // A zone array is one block of N + 1 records: element 0 is the header (its X holds N), elements

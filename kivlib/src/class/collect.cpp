@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Growable and sorted collections of objects.
 #include "kivlib/class/collect.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Doubly linked lists of untyped items.
 //
 // Every insertion links a node before its successor (null: after Last) and every removal

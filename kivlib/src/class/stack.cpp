@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A singly linked stack of untyped items.
 #include "kivlib/class/stack.h"
 

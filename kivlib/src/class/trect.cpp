@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Integer points and rectangles, and the 16-bit max, min and abs.
 #include "kivlib/class/trect.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Masks over 64 bytes at once, bit k for byte k, for the PCX reader and writer: which bytes have
 // their top two bits set, and where a byte differs from the next. The word forms work eight
 // bytes at a time anywhere; where SSE2 is there (on every x86-64) the vector forms do the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Puts the output screen back when an operation returns, whichever way it returns.
 #pragma once
 

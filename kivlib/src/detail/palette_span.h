@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A range of palette entries, shared by the DAC module and the palette builders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // How the PCX reader and writer step through pixels and data bytes: 64 at a time, each chunk
 // by its masks (detail/byte_masks.h), with literals copied sixteen at a time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The PCX header as the file stores it, field by field at the offsets of PcxHeader.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The PCX pixel data decoder, which LoadPcx feeds block by block.
 #pragma once
 

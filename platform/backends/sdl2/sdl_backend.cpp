@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The SDL2 window back end; the one file of the system that includes SDL.h.
 #include "platform/sdl_backend.h"
 

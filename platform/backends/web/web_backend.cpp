@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The browser back end; the one file of the system with JavaScript in it (EM_JS).
 #include "platform/web_backend.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What a back end does for the machine: feed it host input and take its picture.
 //
 // Call order: the machine calls tick() after a platform call once machine time has reached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VGA input status register 1 (port 3DAh) as a function of machine time.
 //
 //   bit 0  display disabled: horizontal or vertical blanking

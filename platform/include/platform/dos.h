@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The PC as DOS code saw it: software interrupts with a register record, the I/O ports,
 // the 64 KB display window at segment A000h, and program exit.
 //

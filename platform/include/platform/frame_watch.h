@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What a back end that shows the machine as it runs presents: the picture of the mode shown, as
 // palette indices, and the DAC as a table of 32-bit colours, with what changed since the last
 // look.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The headless back end, the machine's default: no window, a virtual clock, input played from a
 // queue of timed events. The same events always give the same frames. Also the stop signals,
 // which every back end honours.

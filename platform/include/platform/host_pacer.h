@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Machine time paced to a host clock, for the back ends that show the machine as it runs (the
 // window and the browser page). Machine time moves on by what each platform call costs; the
 // back end looks at the host clock only every kPaceStepNs of machine time, sleeps when the

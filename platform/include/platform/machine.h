@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The emulated PC: a VESA card with its display memory and 64 KB window, the VGA DAC and the
 // input status register, a mouse driver, a clock, and counters and a trace of what the program
 // asked of them. The calls of <platform/dos.h> land on the current machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A mouse driver answering the services of software interrupt 33h from host input.
 //
 // Positions are the driver's virtual coordinates, clamped to the ranges set with services 7

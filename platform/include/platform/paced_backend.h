@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the back ends that show the machine as it runs (the window, the browser page) share:
 // machine time paced to a host clock (HostPacer), and at every display frame host input taken
 // and the frame presented, when the frame watch says it changed. A back end of this kind says

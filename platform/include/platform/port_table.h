@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The I/O ports of the machine: 3C0h-3DFh, the VGA's. The DAC answers 3C6h-3C9h and the display
 // timing 3DAh (read only); any other port reads FFh and ignores writes, as an empty ISA bus
 // does. The machine routes them inline, as a fade makes some 70,000 accesses per picture.

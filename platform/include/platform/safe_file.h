@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Files replaced whole or not at all, and files opened for reading without waiting, for code
 // written against C stdio.
 //

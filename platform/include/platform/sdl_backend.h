@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window back end: the machine's picture in an SDL2 window, the host pointer as the mouse,
 // and machine time paced to real time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A VESA SVGA card: display memory, the 64 KB window at A000h, and the video BIOS services of
 // interrupt 10h that the library uses (BIOS modes 13h and 3, VBE 4F00h-4F05h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The VGA DAC: 256 colour registers of three 6-bit levels, reached through
 //
 //   3C6h  PEL mask (reads FFh)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The browser back end: the machine's picture on the page's <canvas> (Module.canvas), the
 // pointer over it as the mouse, and machine time paced to real time. Built with emscripten
 // and -sASYNCIFY only: every wait hands the browser its turn through emscripten_sleep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The zones of the screen shown, as the program reports them to the back end that shows it, and
 // the keyboard's way through them, which the window and the web page share: for people who
 // cannot use a mouse, and for a screen reader that says what is under the pointer.

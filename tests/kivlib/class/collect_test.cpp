@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Collections: growth, positions, ownership, sorted insertion, and the refusals that keep every
 // write inside the table.
 #include "kivlib/class/collect.h"

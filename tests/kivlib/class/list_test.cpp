@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Lists: positions at both ends and past them, the iterator, ordered insertion, and that every
 // item reaches the ClearItem of the list's own class exactly once.
 #include "kivlib/class/list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The stack: last in, first out; Pop releases; every item reaches the ClearItem of the stack's
 // own class exactly once; a Push without memory for its node.
 #include "kivlib/class/stack.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Points, rectangles and the 16-bit max, min and abs, seen from a user translation unit that
 // also pulls in the standard ones and opens both namespaces.
 #include "kivlib/class/trect.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Growable and sorted collections of objects.
 //
 // A collection is a table of TObject pointers that grows by a fixed step when full. An owning

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Doubly linked lists of untyped items: the base with positions and an iterator, the plain list
 // and the ordered list.
 //

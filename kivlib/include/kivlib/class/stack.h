@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A singly linked stack of untyped items.
 //
 // The stack owns its nodes and its items: Pop, Destroy and destruction release items through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The root class of the containers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Integer points and rectangles, and the 16-bit max, min and abs.
 //
 // All arithmetic is 16-bit and wraps on overflow. A rectangle is half-open for its tests: it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The entry point of a program on the emulated PC: it reads the command line, chooses and sets
 // up the machine the program runs on, runs the program and gives back its exit status, the same
 // way for every program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Input scripts for the headless back end: timed pointer moves, buttons and snapshots, written
 // as text, one step a line.
 //

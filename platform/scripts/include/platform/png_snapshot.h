@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Frames as PNG files: the snapshots of input scripts and the window's screenshots.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The recorder of input scripts: what a user does in a window, written as a script that the
 // headless back end plays back to the same screens.
 #pragma once
