@@ -16,9 +16,9 @@
 #include "kivlib/pixels.h"
 #include "kivlib/shapes.h"
 #include "kivlib/tipos.h"
+#include "kivlib/version.h"
 #include "kivlib/vga_pcx.h"
 #include "kivlib/vga_spr.h"
-#include "kivlib/version.h"
 #include "kivlib/vgabase.h"
 #include "kivlib/zonas.h"
 
