@@ -2,7 +2,7 @@
 #include "app/cursor.h"
 
 #include "app/buttons.h"
-#include "app/startup.h"
+#include "app/globals.h"
 #include "kivlib/kivlib.h"
 
 namespace app {

@@ -5,8 +5,8 @@
 
 #include "app/buttons.h"
 #include "app/cursor.h"
+#include "app/globals.h"
 #include "app/screen_log.h"
-#include "app/startup.h"
 #include "kivlib/kivlib.h"
 
 namespace app {

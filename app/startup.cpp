@@ -6,11 +6,9 @@
 #include "app/cursor.h"
 #include "app/layout.h"
 #include "app/menu.h"
+#include "kivlib/kivlib.h"
 
 namespace app {
-
-kivlib::Screen Scr;
-kivlib::Spr* BackMouse = nullptr;
 
 int main() {
   if (IniciaSistema() == 0) return 1;

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: Zlib
-// Start-up and shutdown of the menu program.
+// Start-up and shutdown of the menu program: its entry point, above the menu and the cursor.
+// What it sets up for them is in globals.h.
 #pragma once
 
 #include <cstdint>
 
-#include "kivlib/kivlib.h"
+#include "app/globals.h"
 
 namespace app {
-
-extern kivlib::Screen Scr;      // the 640x480 VESA display, the output screen of every picture
-extern kivlib::Spr* BackMouse;  // the pixels under the software cursor
 
 // The program: start-up, the menu, shutdown. Its result is the exit status: 0 after the exit
 // zone, 1 when start-up failed.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/startup.h"
 #include "platform/headless.h"
 #include "support/machine_fixture.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/cursor.h"
+#include "app/globals.h"
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "kivlib/kivlib.h"
