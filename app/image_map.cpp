@@ -36,10 +36,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <memory>
+#include <utility>
 
+#include "app/diagnostic.h"
 #include "app/escaped.h"
 #include "platform/safe_file.h"
 
@@ -74,11 +74,8 @@ class Report {
   // Records a fault at `line`; false once there are so many that reading should stop.
   bool at(int line, std::string_view what) {
     if (full()) return false;
-    read_.errors.push_back(path_ + ":" + std::to_string(line) + ": " + std::string(what));
-    if (full()) {
-      read_.errors.push_back(path_ + ":" + std::to_string(line) +
-                             ": too many errors; the rest of the file is not read");
-    }
+    read_.Add({path_, line, 0, std::string(what)});
+    if (full()) read_.Add({path_, line, 0, "too many errors; the rest of the file is not read"});
     return !full();
   }
   // A line that is no area of any shape. Only the first is quoted: a file that is no map at all
@@ -96,8 +93,8 @@ class Report {
                                  " of unknown shape from here on, not shown");
   }
   // A fault of the whole file, which no line holds.
-  void file(const std::string& what) { read_.errors.push_back(path_ + ": " + what); }
-  bool full() const { return read_.errors.size() >= kMaxErrors; }
+  void file(std::string what) { read_.Add({path_, 0, 0, std::move(what)}); }
+  bool full() const { return read_.faults.size() >= kMaxErrors; }
 
  private:
   const std::string& path_;
@@ -124,69 +121,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool is_blank(std::string_view s) {
-  for (char c : s) {
-    if (!is_space(c) && c != '\n') return false;
-  }
-  return true;
-}
-
 // The first word of a line, for messages.
 std::string_view first_word(std::string_view line) {
   size_t end = 0;
   while (end < line.size() && !is_space(line[end])) ++end;
   return line.substr(0, end);
-}
-
-// Text as it appears in a message: quoted, cut when long, and a control character written as
-// \xNN. An HTML attribute may hold a line break and any line an escape sequence: as they are,
-// they would break the message's line or drive the terminal it is shown on.
-std::string quoted(std::string_view s) {
-  constexpr size_t kShown = 40;
-  std::string_view shown = s;
-  if (s.size() > kShown) {
-    size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole chars
-    shown = s.substr(0, cut);
-  }
-  // Appended piece by piece: GCC 12 warns about its own char_traits in "\"" + std::string.
-  std::string text(1, '"');
-  text += EscapeControls(shown);
-  return text.append(shown.size() < s.size() ? "...\"" : "\"");
-}
-
-// Where UTF-8 breaks in `text`, or npos. Overlong forms, surrogates and code points past
-// U+10FFFF count as broken, as they do for every reader of UTF-8.
-size_t bad_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    uint32_t low = 0;
-    uint32_t code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, low = 0x80, code = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, low = 0x800, code = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, low = 0x10000, code = c & 0x07u;
-    } else {
-      return i;
-    }
-    if (text.size() - i < length) return i;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return i;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
-    i += length;
-  }
-  return std::string_view::npos;
 }
 
 int line_at(std::string_view text, size_t offset) {
@@ -205,7 +144,7 @@ bool is_readable_text(std::string_view text, Report& report) {
     report.at(line_at(text, nul), "a NUL byte: this is not a text file");
     return false;
   }
-  const size_t bad = bad_utf8(text);
+  const size_t bad = FindBadUtf8(text);
   if (bad != std::string_view::npos) {
     report.at(line_at(text, bad), "not UTF-8 text (save the map as UTF-8)");
     return false;
@@ -269,7 +208,7 @@ std::string refusal(AreaKind kind, std::string_view word) {
     case AreaKind::kPoint:
       return "a point: zones are rectangles only (draw it with the rectangle tool)";
     case AreaKind::kUnknown:
-      return "an area of unknown shape " + quoted(word) +
+      return "an area of unknown shape " + Quote(word) +
              " (rect, circle, poly or default are known)";
     default:
       return "";
@@ -291,21 +230,21 @@ bool parse_coordinate(std::string_view token, int& value, std::string& why) {
   const bool negative = token.front() == '-';
   const std::string_view digits = negative ? token.substr(1) : token;
   if (digits.empty()) {
-    why = "a bad number " + quoted(token) + ": coordinates are whole numbers";
+    why = "a bad number " + Quote(token) + ": coordinates are whole numbers";
     return false;
   }
   constexpr long kLimit = 32768;
   long magnitude = 0;
   for (char c : digits) {
     if (!is_digit(c)) {
-      why = "a bad number " + quoted(token) + ": coordinates are whole numbers";
+      why = "a bad number " + Quote(token) + ": coordinates are whole numbers";
       return false;
     }
     if (magnitude <= kLimit) magnitude = magnitude * 10 + (c - '0');
   }
   const long signed_value = negative ? -magnitude : magnitude;
   if (signed_value < -kLimit || signed_value > kLimit - 1) {
-    why = quoted(token) + " is out of range: coordinates are from -32768 to 32767";
+    why = Quote(token) + " is out of range: coordinates are from -32768 to 32767";
     return false;
   }
   value = static_cast<int>(signed_value);
@@ -395,7 +334,7 @@ std::string read_ncsa_rect(MapRead& read, std::string_view rest, std::string_vie
   }
   skip_spaces(rest, pos);
   if (pos < rest.size()) {
-    return "unexpected " + quoted(rest.substr(pos)) + " after the rectangle's corners";
+    return "unexpected " + Quote(rest.substr(pos)) + " after the rectangle's corners";
   }
   return add_rect(read, c, link, std::move(label), line);
 }
@@ -456,7 +395,7 @@ std::string read_cern_rect(MapRead& read, std::string_view rest, int line) {
   }
   if (link.empty()) return std::string(kNoLink);
   for (char ch : link) {
-    if (is_space(ch)) return "a URL with a space in it: " + quoted(link);
+    if (is_space(ch)) return "a URL with a space in it: " + Quote(link);
   }
   return add_rect(read, c, link, "", line);
 }
@@ -522,7 +461,7 @@ void on_html_error(void* context, xmlErrorPtr error) {
                 " elements: an HTML map this deep is not read";
   } else {
     loss.what = "HTML the parser gave up on here (" +
-                quoted(trim(error->message != nullptr ? error->message : "")) +
+                Quote(trim(error->message != nullptr ? error->message : "")) +
                 "): the map is not read";
   }
 }
@@ -571,7 +510,7 @@ std::string parse_coords(std::string_view coords, int (&c)[4]) {
   size_t count = 1;
   for (char ch : coords) count += ch == ',' ? 1 : 0;
   if (count != 4 || trim(coords).empty()) {
-    return "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + quoted(coords);
+    return "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + Quote(coords);
   }
   size_t pos = 0;
   for (int i = 0; i < 4; ++i) {
@@ -579,8 +518,8 @@ std::string parse_coords(std::string_view coords, int (&c)[4]) {
     const std::string_view part = trim(coords.substr(pos, comma - pos));
     std::string why;
     if (!parse_coordinate(part, c[i], why)) {
-      return why.empty() ? "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + quoted(coords)
-                         : why + " in coords " + quoted(coords);
+      return why.empty() ? "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + Quote(coords)
+                         : why + " in coords " + Quote(coords);
     }
     pos = comma + 1;
   }
@@ -672,10 +611,9 @@ MapRead ReadImageMap(const std::string& path) {
   if (platform::read_regular_file(path.c_str(), kMaxMapBytes, text) || errno == EFBIG) {
     return ParseImageMap(text, path);
   }
-  const char* reason = errno == EISDIR   ? "is a folder"
-                       : errno == EINVAL ? "not a regular file"
-                                         : std::strerror(errno);
-  return {{}, {path + ": cannot read: " + reason}};
+  MapRead read;
+  read.Add({path, 0, 0, std::string("cannot read: ") + CannotReadReason(errno)});
+  return read;
 }
 
 MapRead ParseImageMap(std::string_view text, const std::string& path) {
@@ -687,7 +625,7 @@ MapRead ParseImageMap(std::string_view text, const std::string& path) {
     return read;
   }
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
-  if (is_blank(text)) {
+  if (IsBlank(text)) {
     report.file("empty: no areas");
     return read;
   }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/diagnostic.h"
+
 namespace app {
 
 struct MapArea {
@@ -19,11 +21,10 @@ struct MapArea {
   int line;                      // where it is in the file
 };
 
-struct MapRead {
-  std::vector<MapArea> areas;       // in the file's order
-  std::vector<std::string> errors;  // each "FILE:LINE: what is wrong"
-  // A fault of the whole file (it cannot be read, is too large, empty or has no areas) names
-  // no line: "FILE: what is wrong".
+// Its errors each "FILE:LINE: what is wrong"; a fault of the whole file (it cannot be read, is
+// too large, empty or has no areas) names no line: "FILE: what is wrong".
+struct MapRead : Diagnostics {
+  std::vector<MapArea> areas;  // in the file's order
 };
 
 enum class MapFormat { kNcsa, kCern, kHtml };

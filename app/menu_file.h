@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/diagnostic.h"
 #include "app/layout.h"
 
 namespace app {
@@ -44,6 +45,7 @@ struct MenuZone {
   std::string caption;  // what the picture tool writes on its button; empty: the label
   std::string source;   // the file it is described in (the menu file or its map)
   int line = 0;         // and the line there, for messages
+  int column = 0;       // and the column, when it is known (0 when not)
 };
 
 struct MenuScreen {
@@ -66,9 +68,9 @@ inline constexpr int kMaxNesting = 16;
 // Zones on one screen.
 inline constexpr int kMaxZones = 255;
 
-struct MenuRead {
-  std::optional<MenuFile> menu;     // set when there are no errors
-  std::vector<std::string> errors;  // each "FILE:LINE: what is wrong"
+// Its errors each "FILE:LINE: what is wrong" (a file that cannot be read: "FILE: what").
+struct MenuRead : Diagnostics {
+  std::optional<MenuFile> menu;  // set when there are no errors
 };
 
 // The name of a folder's own menu file: kivmenu runs it for --pictures DIR, kivpcx checks it.

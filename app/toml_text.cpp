@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/diagnostic.h"
 #include "app/escaped.h"
 
 namespace app {
 namespace {
+
+#if KIVMENU_TOML_SWAP
 
 // toml++ 3.3 asks whether a character is whitespace wherever one may stand between two tokens
 // (and while it looks ahead over a malformed value), and for the characters below its answer is
@@ -22,32 +25,6 @@ bool WhitespaceTestFails(char32_t c) {
          (c >= 0x3001 && c <= 0x3057) || (c >= 0xfb26 && c <= 0xfefe);
 }
 constexpr char32_t kSwapOffset = 0xf0000;
-
-// The code point of the well-formed UTF-8 sequence at text[i] and its length, or 0 and a length
-// of 1 when there is none there: such bytes are left for toml++ to refuse.
-char32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
-  const auto byte = [&](size_t k) -> char32_t {
-    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-  };
-  const char32_t lead = byte(0);
-  length = lead < 0x80   ? 1
-           : lead < 0xc2 ? 0
-           : lead < 0xe0 ? 2
-           : lead < 0xf0 ? 3
-           : lead < 0xf5 ? 4
-                         : 0;
-  char32_t c = length < 2 ? lead : lead & (0x7fu >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xc0) != 0x80) length = 0;
-    c = (c << 6) | (byte(k) & 0x3f);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (length == 0 || c < kLeast[length] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
-    length = 1;
-    return 0;
-  }
-  return c;
-}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -63,7 +40,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 // `text` with every such character swapped, or the message for the line where it already holds
 // a character they are swapped for.
 bool SwapForToml(std::string_view text, const std::string& path, std::string& swapped,
-                 std::string& error) {
+                 Diagnostic& error) {
   swapped.clear();
   swapped.reserve(text.size() + text.size() / 2);
   int line = 1;
@@ -73,8 +50,8 @@ bool SwapForToml(std::string_view text, const std::string& path, std::string& sw
     if (c >= kSwapOffset && WhitespaceTestFails(c - kSwapOffset)) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%X", static_cast<unsigned>(c));
-      error = path + ":" + std::to_string(line) + ": the private use character " + code +
-              " cannot be read in a menu file";
+      error = {path, line, 0,
+               std::string("the private use character ") + code + " cannot be read in a menu file"};
       return false;
     }
     if (WhitespaceTestFails(c)) {
@@ -87,6 +64,8 @@ bool SwapForToml(std::string_view text, const std::string& path, std::string& sw
   }
   return true;
 }
+
+#endif
 
 // Nesting as toml++ builds it. Its parser takes dotted keys and table headers in a loop, but
 // then walks and frees the tables they make one call per level, and arrays and inline tables
@@ -238,23 +217,30 @@ class NestingScan {
 
 TomlRead ParseToml(std::string_view text, const std::string& path) {
   TomlRead read;
+#if KIVMENU_TOML_SWAP
   std::string swapped;
   if (!SwapForToml(text, path, swapped, read.error)) return read;
+#else
+  const std::string_view swapped = text;
+#endif
   if (const int line = NestingScan(text).TooDeepLine(); line != 0) {
-    read.error = path + ":" + std::to_string(line) + ": keys, tables and arrays nest more than " +
-                 std::to_string(kMaxTomlNesting) + " levels deep";
+    read.error = {path, line, 0,
+                  "keys, tables and arrays nest more than " + std::to_string(kMaxTomlNesting) +
+                      " levels deep"};
     return read;
   }
   toml::parse_result parsed = toml::parse(swapped, std::string_view(path));
   if (!parsed) {
-    const toml::parse_error& error = parsed.error();
-    read.error = path + ":" + std::to_string(error.source().begin.line) + ": " +
-                 EscapeControls(TomlText(error.description()));
+    const toml::source_position& at = parsed.error().source().begin;
+    read.error = {path, static_cast<int>(at.line), static_cast<int>(at.column),
+                  EscapeControls(TomlText(parsed.error().description()))};
     return read;
   }
   read.table = std::move(parsed).table();
   return read;
 }
+
+#if KIVMENU_TOML_SWAP
 
 std::string TomlText(std::string_view text) {
   std::string out;
@@ -271,5 +257,7 @@ std::string TomlText(std::string_view text) {
   }
   return out;
 }
+
+#endif
 
 }  // namespace app
