@@ -221,6 +221,15 @@ TEST(ImageMapTest, RefusesFaultsInNcsaMaps) {
        "square a 1,2 3,4\n12 a",
        {"mu.map:1: an area of unknown shape \"square\" (rect, circle, poly or default are known)",
         "mu.map:2: 1 more line of unknown shape from here on, not shown"}},
+      // Quoted as the menu file's reader quotes: its own quotes escaped, up to 80 bytes whole.
+      {"unknown shape with quotes and 60 letters",
+       "\"sq\"" + std::string(56, 'u') + " a 1,2 3,4",
+       {"mu.map:1: an area of unknown shape \"\\\"sq\\\"" + std::string(56, 'u') +
+        "\" (rect, circle, poly or default are known)"}},
+      {"unknown shape of 100 letters",
+       std::string(100, 'q') + " a 1,2 3,4",
+       {"mu.map:1: an area of unknown shape \"" + std::string(80, 'q') +
+        "...\" (rect, circle, poly or default are known)"}},
       {"no URL, as GIMP writes an empty one",
        "rect  14,148 554,199\nrect\n",
        {"mu.map:1: " + kNoUrl, "mu.map:2: " + kNoUrl}},
@@ -440,7 +449,7 @@ TEST_F(ImageMapFileTest, RefusesFilesItCannotRead) {
   EXPECT_EQ(app::ReadImageMap(missing).errors,
             std::vector<std::string>{missing + ": cannot read: No such file or directory"});
   EXPECT_EQ(app::ReadImageMap(dir_).errors,
-            std::vector<std::string>{dir_ + ": cannot read: is a folder"});
+            std::vector<std::string>{dir_ + ": cannot read: it is a folder"});
   // A FIFO nothing writes to: opening it to read would wait forever.
   const std::string fifo = dir_ + "/fifo.map";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -304,6 +304,19 @@ zones = [
       "menu.toml:6: zone 2 has no label: a screen reader would say nothing over it",
       "menu.toml:7: zone 3 has no label: a screen reader would say nothing over it",
       "menu.toml:8: zone 4 has a blank label: a screen reader would say nothing over it"}},
+    // Line ends are as blank as spaces: the label would be one once they became spaces.
+    {"LabelsOfLineEnds",
+     R"([[screen]]
+id = "menu"
+picture = "mu.pcx"
+zones = [
+  { rect = [0, 0, 10, 10], action = "exit", label = "\r\n" },
+  { rect = [0, 0, 10, 10], action = "exit", label = " \f\u000b\t" },
+]
+)",
+     nullptr,
+     {"menu.toml:5: zone 1 has a blank label: a screen reader would say nothing over it",
+      "menu.toml:6: zone 2 has a blank label: a screen reader would say nothing over it"}},
     {"BadIds",
      R"([[screen]]
 id = "menu principal"
@@ -733,6 +746,39 @@ TEST(MenuFile, NestingTooDeepIsRefusedAtItsLine) {
     EXPECT_EQ(JoinErrors(read.errors), JoinErrors(c.errors)) << c.name;
     EXPECT_FALSE(read.menu.has_value()) << c.name;
   }
+}
+
+// Each fault keeps the column toml++ tells, for a tool or the page to point at; the message
+// stays "FILE:LINE: what". A map's faults and those of a file that cannot be read have none.
+TEST(MenuFile, FaultsKeepTheirColumnOutOfTheMessage) {
+  const TempFolder folder("columns");
+  folder.Write("zones.map", "rect back 0,0 9,9\n");
+  const std::string screen = "[[screen]]\nid = \"menu\"\npicture = \"mu.pcx\"\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int line, column;
+  } kCases[] = {
+      {"parse error", "[[screen]]\nid = \"menu\"\n  picture = mu.pcx\n", 3, 13},
+      {"unknown key", screen + "   colour = 1\n", 4, 4},
+      {"action", screen + "zones = [{ rect = [0, 0, 9, 9], action = \"jump\" }]\n", 4, 42},
+      {"zone", screen + "zones = [1]\n", 4, 10},
+      {"map", screen + "zones = \"zones.map\"\n", 1, 0},
+  };
+  for (const auto& c : kCases) {
+    const MenuRead read = app::ParseMenu(c.text, folder.path() + "/menu.toml");
+    ASSERT_FALSE(read.faults.empty()) << c.name;
+    EXPECT_EQ(read.faults[0].line, c.line) << c.name;
+    EXPECT_EQ(read.faults[0].column, c.column) << c.name;
+    ASSERT_EQ(read.errors.size(), read.faults.size()) << c.name;
+    const app::Diagnostic& fault = read.faults[0];
+    EXPECT_EQ(read.errors[0], fault.file + ":" + std::to_string(c.line) + ": " + fault.what)
+        << c.name;
+  }
+  const MenuRead folder_read = app::ReadMenuFile(folder.path());
+  ASSERT_EQ(folder_read.faults.size(), 1u);
+  EXPECT_EQ(folder_read.faults[0].line, 0);
+  EXPECT_EQ(folder_read.errors[0], folder.path() + ": cannot read: it is a folder");
 }
 
 // Brackets, braces and dots in strings and comments are text, not nesting.
