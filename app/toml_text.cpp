@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// toml++'s parse, with the text swapped for it and its nesting checked first.
+// toml++'s parse, its nesting checked first and, before toml++ 3.4, the text swapped for it.
 #include "app/toml_text.h"
 
 #include <cstdio>
