@@ -10,9 +10,10 @@
 
 namespace app {
 
-// Where in a file: a line, and its column when toml++ tells it (0 when not).
+// Where in a file: a line, and its column when toml++ tells it (0 when not). A bare line is
+// one too, so that a place with no column can be written as its line.
 struct Place {
-  Place(int at_line, int at_column = 0) : line(at_line), column(at_column) {}  // NOLINT: a line
+  Place(int at_line, int at_column = 0) : line(at_line), column(at_column) {}
   int line;
   int column;
 };

@@ -74,6 +74,7 @@ Walk WalkOpens(const MenuFile& menu, MenuErrors& errors) {
       walk.cycles[static_cast<size_t>(screen)][z] = true;
       if (errors.Hidden(zone.source, zone.line)) continue;
       std::vector<int> chain;
+      chain.reserve(stack.size() + 1);
       for (const Step& step : stack) chain.push_back(step.screen);
       chain.push_back(zone.opens);
       errors.Error(zone.source, {zone.line, zone.column},
