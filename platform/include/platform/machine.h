@@ -170,10 +170,9 @@ class Machine {
   // What an access does to the counters.
   void count_reads(uint16_t port, uint64_t n);
   void count_writes(uint16_t port, uint64_t n);
-  // Counts the writes of a run, those to the first port written and the three after it in
-  // registers (the index and data ports of a palette write), any others one by one. Returns
-  // which of those four ports were written (bit n: the first + n), or 0 when others were too.
-  static constexpr uint16_t kRunPorts = 4;
+  // Counts the writes of a run: those to the port written first and to the one after it (the
+  // index and data ports of a palette write) in registers, any others one by one. Returns which
+  // of those two were written (bit 0 the first, bit 1 the next), or 0 when others were too.
   uint8_t count_write_run(const PortWrite* writes, size_t count);
   // How many of the next `count` accesses neither the trace nor the back end needs to see one
   // at a time: none while tracing or a stop signal waits, else those before the back end is due.
@@ -273,26 +272,20 @@ void Machine::run_accesses(size_t count, Quiet quiet, Single single) {
 }
 
 // The compare-and-add of each write is independent of the others, so a palette's thousand
-// writes are counted in a few cycles each.
+// writes are counted in a cycle or two each.
 inline uint8_t Machine::count_write_run(const PortWrite* writes, size_t count) {
-  const uint16_t base = writes[0].port;
-  uint64_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+  const uint16_t first = writes[0].port;
+  const uint16_t next = static_cast<uint16_t>(first + 1);
+  uint64_t at_first = 0, at_next = 0;
   for (size_t k = 0; k < count; ++k) {
-    const uint16_t offset = static_cast<uint16_t>(writes[k].port - base);
-    n0 += offset == 0;
-    n1 += offset == 1;
-    n2 += offset == 2;
-    n3 += offset == 3;
+    at_first += writes[k].port == first;
+    at_next += writes[k].port == next;
   }
-  const std::array<uint64_t, kRunPorts> near{n0, n1, n2, n3};
-  uint8_t written = 0;
-  for (uint16_t n = 0; n < kRunPorts; ++n) {
-    count_writes(static_cast<uint16_t>(base + n), near[n]);
-    written |= static_cast<uint8_t>((near[n] != 0) << n);
-  }
-  if (n0 + n1 + n2 + n3 == count) return written;
+  count_writes(first, at_first);
+  count_writes(next, at_next);
+  if (at_first + at_next == count) return at_next != 0 ? 0b11 : 0b01;
   for (size_t k = 0; k < count; ++k) {
-    if (static_cast<uint16_t>(writes[k].port - base) >= kRunPorts) count_writes(writes[k].port, 1);
+    if (writes[k].port != first && writes[k].port != next) count_writes(writes[k].port, 1);
   }
   return 0;
 }
