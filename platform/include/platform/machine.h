@@ -111,6 +111,8 @@ class Machine {
     return dynamic_cast<S&>(*services_.at(intno));
   }
 
+  // Where a device attaches the I/O ports it answers (as the DAC and the display timing do).
+  PortTable& ports() { return ports_; }
   VesaCard& card() { return card_; }
   VgaDac& dac() { return dac_; }
   MouseDriver& mouse() { return mouse_; }
