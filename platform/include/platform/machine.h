@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/backend.h"
@@ -105,10 +106,12 @@ class Machine {
 
   // Makes `service` answer interrupt `intno` (in place of any before it).
   void install(uint8_t intno, std::unique_ptr<InterruptService> service);
-  // The service of `intno`, which must be an S.
+  // The service of `intno`; std::bad_cast unless there is one and it is an S.
   template <typename S>
   S& service(uint8_t intno) {
-    return dynamic_cast<S&>(*services_.at(intno));
+    InterruptService* installed = services_[intno].get();
+    if (installed == nullptr) throw std::bad_cast();
+    return dynamic_cast<S&>(*installed);
   }
 
   // Where a device attaches the I/O ports it answers (as the DAC and the display timing do).
