@@ -10,6 +10,7 @@
 
 #include "kivlib/kivlib.h"
 #include "platform/machine.h"
+#include "platform/video_bios.h"
 
 namespace bench {
 
@@ -46,7 +47,9 @@ class Surface {
 
   kivlib::Screen& screen() { return screen_; }
   platform::Machine& machine() { return machine_; }
-  uint64_t bank_switches() const { return machine_.counters().bank_switches; }
+  uint64_t bank_switches() const {
+    return machine_.service<platform::VideoBios>(0x10).counters().bank_switches;
+  }
   const char* label() const { return kind_ == Kind::Vesa ? "vesa" : "memory"; }
 
  private:

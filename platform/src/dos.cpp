@@ -7,18 +7,13 @@
 namespace platform {
 
 namespace {
-constexpr int kVideoBios = 0x10;
-constexpr int kMouseDriver = 0x33;
-
-// `es` is the ES of a register pack; the mouse driver takes it (cursor shape, 09h) and ignores
-// it, as it draws no cursor. `es_di` is the far buffer of the video BIOS.
+// `es` is the ES of a register pack (the mouse driver's cursor shape, 09h, which it ignores as
+// it draws no cursor); `es_di` is the far buffer of the video BIOS. A number past 255 names no
+// interrupt and changes nothing.
 void dispatch(int intno, REGS& regs, void* es_di, uint16_t es) {
-  if (intno == kVideoBios) {
-    machine().int10(regs, es_di);
-  } else if (intno == kMouseDriver) {
-    machine().int33(regs, es);
-  }
-  // Other interrupts have no handler on this machine and change nothing.
+  if (intno < 0 || intno > 0xFF) return;
+  InterruptCall call{regs, es_di, es};
+  machine().interrupt(static_cast<uint8_t>(intno), call);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "platform/headless.h"
+#include "platform/mouse_service.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -80,10 +81,10 @@ TEST_F(CursorTest, HeldButtonReturnsAfterOnePoll) {
   m->mouse().move_to(800, 800);
   app::ShowM();
   m->mouse().set_buttons(1);
-  const uint64_t polls = m->counters().mouse_calls[3];
+  const uint64_t polls = m->service<platform::MouseService>(0x33).counters().calls[3];
   app::GestionaRaton();
   // One pass of three queries (x, y, buttons), then ShowM's two.
-  EXPECT_EQ(m->counters().mouse_calls[3] - polls, 5u);
+  EXPECT_EQ(m->service<platform::MouseService>(0x33).counters().calls[3] - polls, 5u);
   EXPECT_EQ(app::Mx, 100);
 }
 

@@ -334,7 +334,7 @@ TEST_F(MenuTest, StartUpFailures) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.log, "");
   // Only the two calls of the mode switch: the text mode is not set again on this path.
-  EXPECT_EQ(platform::machine().counters().int10_calls, 2u);
+  EXPECT_EQ(platform::machine().counters().calls(0x10), 2u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class MouseTest : public kivtest::MachineTest {
   }
   // The interrupt-33h calls traced since the last look.
   std::vector<TraceEvent> mouse_calls() {
-    std::vector<TraceEvent> calls = traced(TraceEvent::Kind::Int33);
+    std::vector<TraceEvent> calls = traced(0x33);
     m->trace().clear();
     return calls;
   }

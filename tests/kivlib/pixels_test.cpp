@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/video_bios.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -85,20 +86,20 @@ TEST_F(PixelsTest, XorTwiceRestoresThePixel) {
 
 TEST_F(PixelsTest, BankSwitchesOnlyWhenThePixelLeavesTheBank) {
   enter_vesa640();
-  const uint64_t before = m->counters().int10_calls;
+  const uint64_t before = m->counters().calls(0x10);
   PutByte(0, 103, 0x11);  // offset 10000h + 384
-  EXPECT_EQ(m->counters().bank_switches, 1u);
+  EXPECT_EQ(m->service<platform::VideoBios>(0x10).counters().bank_switches, 1u);
   EXPECT_EQ(LastBank, 1);
   EXPECT_EQ(m->card().window_position(), 1);
   EXPECT_EQ(StartVGA[384], 0x11);
   PutByte(1, 103, 0x22);
-  EXPECT_EQ(m->counters().int10_calls, before + 1);
+  EXPECT_EQ(m->counters().calls(0x10), before + 1);
   EXPECT_EQ(vram(0x10000 + 384), 0x11);
   EXPECT_EQ(vram(0x10000 + 385), 0x22);
   // Back to a pixel of bank 0: one more switch, and reading needs none after it.
   PutByte(639, 0, 0x33);
   EXPECT_EQ(GetByte(639, 0), 0x33);
-  EXPECT_EQ(m->counters().bank_switches, 2u);
+  EXPECT_EQ(m->service<platform::VideoBios>(0x10).counters().bank_switches, 2u);
   EXPECT_EQ(LastBank, 0);
 }
 
@@ -182,7 +183,7 @@ TEST_F(PixelsTest, EmptyClipDrawsNothingOnTheVesaScreen) {
   SetClip(vesa, 700, 0, 800, 479);
   for (int16_t x : {int16_t{639}, int16_t{700}, int16_t{750}}) PixelModeClip(x, 10, 0x55);
   EXPECT_EQ(vram(10 * 640 + 639), 0);
-  EXPECT_EQ(m->counters().bank_switches, 0u);
+  EXPECT_EQ(m->service<platform::VideoBios>(0x10).counters().bank_switches, 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/video_bios.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -208,12 +209,12 @@ TEST_F(ShapesTest, HLineHandsTheWholeClippedSpanToTheRowFillerInOneCall) {
 
 TEST_F(ShapesTest, HLineOnTheVesaScreenFillsARowAcrossABankEnd) {
   enter_vesa640();
-  const uint64_t switches = m->counters().bank_switches;
+  const uint64_t switches = m->service<platform::VideoBios>(0x10).counters().bank_switches;
   HLine(-10, 102, 700, 7);  // row 102 runs from 65280 to 65919, over the end of bank 0
   for (uint32_t off = 102 * 640; off < 103 * 640; ++off) ASSERT_EQ(vram(off), 7) << off;
   EXPECT_EQ(vram(102 * 640 - 1), 0);
   EXPECT_EQ(vram(103 * 640), 0);
-  EXPECT_EQ(m->counters().bank_switches - switches, 1u);
+  EXPECT_EQ(m->service<platform::VideoBios>(0x10).counters().bank_switches - switches, 1u);
   EXPECT_EQ(LastBank, 1);
 
   SetWriteMode(G_XOR);

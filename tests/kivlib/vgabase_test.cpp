@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/video_bios.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(VgabaseTest, SetVesaIssuesItsThreeBiosCallsInOrder) {
   SetOut(s);
   m->set_tracing(true);
   EXPECT_EQ(SetVESA(0x101), 0x004F);
-  const std::vector<TraceEvent> calls = traced(TraceEvent::Kind::Int10);
+  const std::vector<TraceEvent> calls = traced(0x10);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].a, 0x4FFF);
   EXPECT_EQ(calls[0].d, 0x0001);
@@ -96,11 +97,11 @@ TEST_F(VgabaseTest, Vga320AlwaysSucceedsAndKeepsTheVesaScreenSize) {
 
 TEST_F(VgabaseTest, UnknownModeChangesNothing) {
   ASSERT_EQ(InitGraphMode(VESA1024), -1);
-  const uint64_t calls = m->counters().int10_calls;
+  const uint64_t calls = m->counters().calls(0x10);
   EXPECT_EQ(InitGraphMode(static_cast<ScrMode>(0x100)), -1);
   EXPECT_EQ(GetGraphMode(), VESA1024);
   EXPECT_EQ(RealScreenWidth, 1023);
-  EXPECT_EQ(m->counters().int10_calls, calls);
+  EXPECT_EQ(m->counters().calls(0x10), calls);
 }
 
 TEST_F(VgabaseTest, ModeChangesKeepOutputScreenAndBank) {
@@ -135,9 +136,9 @@ TEST_F(RefusingCardTest, RefusedModeKeepsPreviousModeButTakesItsExtents) {
   EXPECT_EQ(RealScreenHeight, 479);
   EXPECT_EQ(GetOut(), nullptr);
   // The mode information is not asked for, so it still describes 800x600.
-  EXPECT_EQ(m->counters().vbe_calls[0x01], 1u);
+  EXPECT_EQ(m->service<platform::VideoBios>(0x10).counters().vbe_calls[0x01], 1u);
   EXPECT_EQ(InfoVesa.Width, 800);
-  EXPECT_EQ(traced(TraceEvent::Kind::Int10).size(), 2u);
+  EXPECT_EQ(traced(0x10).size(), 2u);
   EXPECT_EQ(SetVESA(0x101), 0);
 }
 
@@ -190,9 +191,9 @@ TEST_F(VgabaseTest, SetBankAlwaysCallsTheBiosAndKeepsLowByte) {
   SetBank(1);
   SetBank(1);
   SetBank(0x102);
-  EXPECT_EQ(m->counters().bank_switches, 3u);
+  EXPECT_EQ(m->service<platform::VideoBios>(0x10).counters().bank_switches, 3u);
   EXPECT_EQ(LastBank, 2);
-  const std::vector<TraceEvent> calls = traced(TraceEvent::Kind::Int10);
+  const std::vector<TraceEvent> calls = traced(0x10);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].a, 0x4F05);
   EXPECT_EQ(calls[0].b, 0x0000);

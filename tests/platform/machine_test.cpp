@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/mouse_service.h"
 #include "platform/png_snapshot.h"
+#include "platform/video_bios.h"
 #include "support/files.h"
 #include "support/interrupts.h"
 #include "support/machine_fixture.h"
@@ -61,13 +63,16 @@ TEST_F(MachineCallsTest, CountsBiosCallsMouseCallsAndPorts) {
   for (int i = 0; i < 4; ++i) platform::inportb(0x3DA);
 
   const platform::Counters& counters = m->counters();
-  EXPECT_EQ(counters.int10_calls, 5u);
-  EXPECT_EQ(counters.vbe_calls[0x02], 1u);
-  EXPECT_EQ(counters.vbe_calls[0x05], 3u);
-  EXPECT_EQ(counters.bank_switches, 2u);
-  EXPECT_EQ(counters.int33_calls, 3u);
-  EXPECT_EQ(counters.mouse_calls[0x03], 2u);
-  EXPECT_EQ(counters.mouse_calls[0x00], 1u);
+  const platform::VideoBios::Counters& bios = m->service<platform::VideoBios>(0x10).counters();
+  const platform::MouseService::Counters& mouse =
+      m->service<platform::MouseService>(0x33).counters();
+  EXPECT_EQ(counters.calls(0x10), 5u);
+  EXPECT_EQ(bios.vbe_calls[0x02], 1u);
+  EXPECT_EQ(bios.vbe_calls[0x05], 3u);
+  EXPECT_EQ(bios.bank_switches, 2u);
+  EXPECT_EQ(counters.calls(0x33), 3u);
+  EXPECT_EQ(mouse.calls[0x03], 2u);
+  EXPECT_EQ(mouse.calls[0x00], 1u);
   EXPECT_EQ(counters.port_writes(0x3C8), 1u);
   EXPECT_EQ(counters.port_writes(0x3C9), 6u);
   EXPECT_EQ(counters.port_reads(0x3DA), 4u);
@@ -86,9 +91,9 @@ TEST_F(MachineCallsTest, TraceRecordsCallsInOrderWithTheirRegisters) {
 
   const std::vector<TraceEvent>& trace = m->trace();
   ASSERT_EQ(trace.size(), 4u);
-  EXPECT_EQ(trace[0].kind, TraceEvent::Kind::Int10);
+  EXPECT_EQ(trace[0].kind, TraceEvent::Kind::Interrupt);
   EXPECT_EQ(to_string(trace[0]), "int 10h ax=4F05 bx=0000 cx=1111 dx=0002");
-  EXPECT_EQ(trace[1].kind, TraceEvent::Kind::Int33);
+  EXPECT_EQ(trace[1].kind, TraceEvent::Kind::Interrupt);
   EXPECT_EQ(to_string(trace[1]), "int 33h ax=0007 bx=2222 cx=000A dx=01F4");
   EXPECT_EQ(trace[2].kind, TraceEvent::Kind::PortOut);
   EXPECT_EQ(to_string(trace[2]), "out 3C8h, 07");
@@ -174,8 +179,12 @@ struct PortState {
 
   static PortState of(platform::Machine& machine) {
     const platform::Counters& c = machine.counters();
-    PortState state{{c.vga_port_reads.begin(), c.vga_port_reads.end()},
-                    {c.vga_port_writes.begin(), c.vga_port_writes.end()},
+    // The VGA's ports, 3C0h-3DFh, by port - 3C0h.
+    const auto vga = [](const auto& counts) {
+      return std::vector<uint64_t>(counts.begin() + 0x3C0, counts.begin() + 0x3E0);
+    };
+    PortState state{vga(c.port_read_counts),
+                    vga(c.port_write_counts),
                     machine.dac().levels(),
                     machine.dac().version(),
                     machine.now_ns(),
@@ -412,7 +421,8 @@ TEST_F(MachineCallsTest, MachineBuiltAsideDoesNotTouchTheCurrentWindow) {
   REGS regs{};
   regs.x.ax = 0x4F02;
   regs.x.bx = 0x101;
-  aside.int10(regs, nullptr);
+  platform::InterruptCall set_mode{regs};
+  aside.interrupt(0x10, set_mode);
   aside.window()[10] = 0x17;
   EXPECT_EQ(platform::display_window()[10], 0x42);
   EXPECT_EQ(vram(10), 0x42);

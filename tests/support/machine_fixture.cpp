@@ -40,17 +40,17 @@ kivlib::Screen& MachineTest::memory_screen(uint16_t w, uint16_t h) {
 
 uint8_t MachineTest::vram(uint32_t off) { return m->card().memory().at(off); }
 
-std::vector<platform::TraceEvent> MachineTest::traced(platform::TraceEvent::Kind kind) const {
+std::vector<platform::TraceEvent> MachineTest::traced(uint8_t intno) const {
   std::vector<platform::TraceEvent> events;
   for (const platform::TraceEvent& e : m->trace()) {
-    if (e.kind == kind) events.push_back(e);
+    if (e.kind == platform::TraceEvent::Kind::Interrupt && e.intno == intno) events.push_back(e);
   }
   return events;
 }
 
 std::vector<uint16_t> MachineTest::bank_switches() const {
   std::vector<uint16_t> positions;
-  for (const platform::TraceEvent& e : traced(platform::TraceEvent::Kind::Int10)) {
+  for (const platform::TraceEvent& e : traced(0x10)) {
     if (e.a == 0x4F05) positions.push_back(e.d);
   }
   return positions;

@@ -28,8 +28,8 @@ class MachineTest : public ::testing::Test {
   kivlib::Screen& memory_screen(uint16_t w, uint16_t h);
   // The byte of display memory at linear offset `off`, as the program drew it.
   uint8_t vram(uint32_t off);
-  // The traced events of one kind, in order.
-  std::vector<platform::TraceEvent> traced(platform::TraceEvent::Kind kind) const;
+  // The traced calls of interrupt `intno`, in order.
+  std::vector<platform::TraceEvent> traced(uint8_t intno) const;
   // The window positions the library asked for while tracing was on, in order.
   std::vector<uint16_t> bank_switches() const;
 

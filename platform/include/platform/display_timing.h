@@ -7,13 +7,18 @@
 // The display refreshes 70 times a second; a frame is 525 lines of which 480 are visible,
 // vertical retrace takes 2 lines, the last 18% of every line is horizontal blanking. That gives
 // the proportions a real card shows: bit 3 set in about 0.4% of reads, bit 0 in about 25%.
+//
+// The port reads what status() gives; it takes no writes. The timing attaches it to the
+// machine's port table itself.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/port_table.h"
+
 namespace platform {
 
-class DisplayTiming {
+class DisplayTiming final : public PortDevice {
  public:
   static constexpr uint16_t kStatusPort = 0x3DA;
   static constexpr int64_t kFrameNs = 1'000'000'000 / 70;
@@ -38,6 +43,10 @@ class DisplayTiming {
     }
     return value;
   }
+  void attach(PortTable& ports) { ports.attach(kStatusPort, 1, *this); }
+  uint8_t read_port(uint16_t /*port*/, int64_t at_ns) override { return status(at_ns); }
+  void write_port(uint16_t /*port*/, uint8_t /*value*/) override {}
+
   // Machine time at which the next frame starts (the first visible line after `now_ns`).
   static int64_t next_frame_ns(int64_t now_ns);
 

@@ -3,6 +3,10 @@
 // input status register, a mouse driver, a clock, and counters and a trace of what the program
 // asked of them. The calls of <platform/dos.h> land on the current machine.
 //
+// Software interrupts go through a table from interrupt number to service (video_bios.h,
+// mouse_service.h), each installed with one line in the machine's constructor; I/O ports go
+// through the port table (port_table.h), which each device fills with its own ports.
+//
 // Machine time is virtual: every platform call costs a fixed number of nanoseconds of it, so a
 // run is the same on any host. A back end decides how that time relates to the host's (the
 // headless one not at all, the window one paces it to real time).
@@ -15,12 +19,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/display_timing.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/interrupt_service.h"
 #include "platform/mouse_driver.h"
 #include "platform/port_table.h"
 #include "platform/vesa_card.h"
@@ -38,28 +44,28 @@ struct MachineConfig {
   uint32_t display_memory_bytes = 2u << 20;
 };
 
-// What the program asked of the machine, for tests ("exactly one bank switch").
+// What the program asked of the machine, for tests ("exactly one bank switch"). Each service
+// counts its own functions besides (VideoBios::Counters, MouseService::Counters).
 struct Counters {
-  uint64_t int10_calls = 0;
-  uint64_t int33_calls = 0;
-  uint64_t bank_switches = 0;               // VBE 4F05h calls that set window A
-  std::array<uint64_t, 256> vbe_calls{};    // by AL, for AH = 4Fh
-  std::array<uint64_t, 256> mouse_calls{};  // by service number (AX below 100h)
-  // The ports of the port table, by port - PortTable::kFirst.
-  std::array<uint64_t, PortTable::kCount> vga_port_reads{};
-  std::array<uint64_t, PortTable::kCount> vga_port_writes{};
+  std::array<uint64_t, 256> interrupt_calls{};  // by interrupt number, of those with a service
+  // By port, of the port table's range (ports past it are not counted).
+  std::array<uint64_t, PortTable::kPorts> port_read_counts{};
+  std::array<uint64_t, PortTable::kPorts> port_write_counts{};
 
-  uint64_t port_reads(uint16_t port) const { return vga_port_reads.at(port - PortTable::kFirst); }
-  uint64_t port_writes(uint16_t port) const { return vga_port_writes.at(port - PortTable::kFirst); }
+  uint64_t calls(uint8_t intno) const { return interrupt_calls[intno]; }
+  uint64_t port_reads(uint16_t port) const { return port_read_counts.at(port); }
+  uint64_t port_writes(uint16_t port) const { return port_write_counts.at(port); }
 };
 
 struct TraceEvent {
-  enum class Kind : uint8_t { Int10, Int33, PortIn, PortOut };
+  enum class Kind : uint8_t { Interrupt, PortIn, PortOut };
   Kind kind;
-  // Int10/Int33: AX, BX, CX, DX as passed in. PortIn/PortOut: a = port, b = value.
+  // Interrupt: AX, BX, CX, DX as passed in. PortIn/PortOut: a = port, b = value.
   uint16_t a, b, c, d;
   int64_t at_ns;
-  uint16_t es = 0;  // Int33 through intr(): ES as passed in
+  uint16_t es = 0;           // Interrupt: ES as passed in (through intr())
+  uint8_t intno = 0;         // Interrupt: its number
+  const char* service = "";  // Interrupt: the service's name (InterruptService::name)
 };
 std::string to_string(const TraceEvent& event);
 
@@ -82,9 +88,8 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // What the calls of dos.h land on.
-  void int10(REGS& regs, void* es_di);
-  void int33(REGS& regs, uint16_t es = 0);
+  // What the calls of dos.h land on. An interrupt with no service changes nothing.
+  void interrupt(uint8_t intno, InterruptCall& call);
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
   // Makes the writes in order, as a run of OUT instructions does, and reads `port` `count` times
@@ -99,6 +104,18 @@ class Machine {
   void set_exit_hook(std::function<void(int)> hook) { exit_hook_ = std::move(hook); }
   void catch_exits();  // hook that throws ExitRequest
 
+  // Makes `service` answer interrupt `intno` (in place of any before it).
+  void install(uint8_t intno, std::unique_ptr<InterruptService> service);
+  // The service of `intno`; std::bad_cast unless there is one and it is an S.
+  template <typename S>
+  S& service(uint8_t intno) {
+    InterruptService* installed = services_[intno].get();
+    if (installed == nullptr) throw std::bad_cast();
+    return dynamic_cast<S&>(*installed);
+  }
+
+  // Where a device attaches the I/O ports it answers (as the DAC and the display timing do).
+  PortTable& ports() { return ports_; }
   VesaCard& card() { return card_; }
   VgaDac& dac() { return dac_; }
   MouseDriver& mouse() { return mouse_; }
@@ -117,7 +134,7 @@ class Machine {
   // kSettledPolls unchanged answers, or kRedrawGraceNs has passed. A frame taken then could show
   // its cursor taken away and not yet drawn back.
   bool answering_mouse() const {
-    return same_polls_ < kSettledPolls && now_ns_ - mouse_changed_ns_ < kRedrawGraceNs;
+    return same_polls_ < kSettledPolls && now_ns_ - poll_changed_ns_ < kRedrawGraceNs;
   }
   // Moves on with every platform call except a mouse poll that got the previous answer again:
   // while it stands still, the program can have changed nothing but by host input.
@@ -146,21 +163,22 @@ class Machine {
       tick_backend();
     }
   }
-  void record(TraceEvent::Kind kind, uint16_t a, uint16_t b, uint16_t c, uint16_t d,
-              uint16_t es = 0) {
+  void record(TraceEvent::Kind kind, uint16_t port, uint8_t value) {
     if (tracing_) [[unlikely]] {
-      append_trace({kind, a, b, c, d, now_ns_, es});
+      append_trace({kind, port, value, 0, 0, now_ns_});
     }
   }
   // The rare halves of the two above, out of line so that an access stays a few instructions.
   void tick_backend();
   void append_trace(const TraceEvent& event);
 
-  // What an access does to the devices, at machine time `at_ns`, and to the counters.
-  uint8_t read_device(uint16_t port, int64_t at_ns);
-  void write_device(uint16_t port, uint8_t value);
+  // What an access does to the counters.
   void count_reads(uint16_t port, uint64_t n);
   void count_writes(uint16_t port, uint64_t n);
+  // Counts the writes of a run: those to the port written first and to the one after it (the
+  // index and data ports of a palette write) in registers, any others one by one. Returns which
+  // of those two were written (bit 0 the first, bit 1 the next), or 0 when others were too.
+  uint8_t count_write_run(const PortWrite* writes, size_t count);
   // How many of the next `count` accesses neither the trace nor the back end needs to see one
   // at a time: none while tracing or a stop signal waits, else those before the back end is due.
   size_t quiet_accesses(size_t count) const;
@@ -169,30 +187,24 @@ class Machine {
   // needs), and each of the others by `single(k)`.
   template <typename Quiet, typename Single>
   void run_accesses(size_t count, Quiet quiet, Single single);
-  void count_int10(const REGS& regs);
-  static int mouse_query(uint16_t service, uint16_t button);
-  // Takes the answer to mouse query `query`; true when the back end may let the host rest.
-  bool note_mouse_poll(int query, const REGS& answer);
+  // Takes what a call told of a waiting program; true when the back end may let the host rest.
+  bool note_poll(Poll poll);
 
   MachineConfig config_;
   VesaCard card_;
   VgaDac dac_;
+  DisplayTiming timing_;
+  PortTable ports_;
   MouseDriver mouse_;
+  std::array<std::unique_ptr<InterruptService>, 256> services_;
   std::unique_ptr<Backend> backend_;
   std::function<void(int)> exit_hook_;
   int64_t now_ns_ = 0;
   Counters counters_;
   bool tracing_ = false;
   std::vector<TraceEvent> trace_;
-  using MouseAnswer = std::array<uint16_t, 4>;  // AX, BX, CX, DX
-  // The last answer to each mouse query (mouse_query), none yet at first.
-  std::array<MouseAnswer, 9> last_answers_ = [] {
-    std::array<MouseAnswer, 9> none;
-    none.fill({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
-    return none;
-  }();
   int same_polls_ = 0;  // unchanged answers since the last change
-  int64_t mouse_changed_ns_ = -kRedrawGraceNs;
+  int64_t poll_changed_ns_ = -kRedrawGraceNs;
   uint64_t calls_ = 0;
   uint64_t repeated_polls_ = 0;
 };
@@ -220,35 +232,26 @@ inline Machine& machine() {
 
 // The port accesses are inline: a fade makes tens of thousands, and each must cost little
 // more than the DAC's own work.
-inline uint8_t Machine::read_device(uint16_t port, int64_t at_ns) {
-  if (!PortTable::holds(port)) return 0xFF;
-  return port == DisplayTiming::kStatusPort ? DisplayTiming::status(at_ns) : dac_.read(port);
-}
-
-inline void Machine::write_device(uint16_t port, uint8_t value) {
-  if (PortTable::holds(port)) dac_.write(port, value);  // the one device that takes writes
-}
-
 inline void Machine::count_reads(uint16_t port, uint64_t n) {
-  if (PortTable::holds(port)) counters_.vga_port_reads[port - PortTable::kFirst] += n;
+  if (port < PortTable::kPorts) counters_.port_read_counts[port] += n;
 }
 
 inline void Machine::count_writes(uint16_t port, uint64_t n) {
-  if (PortTable::holds(port)) counters_.vga_port_writes[port - PortTable::kFirst] += n;
+  if (port < PortTable::kPorts) counters_.port_write_counts[port] += n;
 }
 
 inline uint8_t Machine::in(uint16_t port) {
-  const uint8_t value = read_device(port, now_ns_);
+  const uint8_t value = ports_.read(port, now_ns_);
   count_reads(port, 1);
-  record(TraceEvent::Kind::PortIn, port, value, 0, 0);
+  record(TraceEvent::Kind::PortIn, port, value);
   spend(kPortNs);
   return value;
 }
 
 inline void Machine::out(uint16_t port, uint8_t value) {
-  write_device(port, value);
+  ports_.write(port, value);
   count_writes(port, 1);
-  record(TraceEvent::Kind::PortOut, port, value, 0, 0);
+  record(TraceEvent::Kind::PortOut, port, value);
   spend(kPortNs);
 }
 
@@ -273,25 +276,39 @@ void Machine::run_accesses(size_t count, Quiet quiet, Single single) {
   }
 }
 
-// A quiet run goes to the DAC whole, and is counted by the DAC's three index and data ports in
-// registers, the compare-and-add of each write independent of the others; writes to any other
-// port, which a palette never makes, are counted one by one.
+// The compare-and-add of each write is independent of the others, so a palette's thousand
+// writes are counted in a cycle or two each.
+inline uint8_t Machine::count_write_run(const PortWrite* writes, size_t count) {
+  const uint16_t first = writes[0].port;
+  const uint16_t next = static_cast<uint16_t>(first + 1);
+  uint64_t at_first = 0, at_next = 0;
+  for (size_t k = 0; k < count; ++k) {
+    at_first += writes[k].port == first;
+    at_next += writes[k].port == next;
+  }
+  count_writes(first, at_first);
+  count_writes(next, at_next);
+  if (at_first + at_next == count) return at_next != 0 ? 0b11 : 0b01;
+  for (size_t k = 0; k < count; ++k) {
+    if (writes[k].port != first && writes[k].port != next) count_writes(writes[k].port, 1);
+  }
+  return 0;
+}
+
+// A quiet run goes to its device whole when one device owns every port it writes (a palette
+// write is such a run, for the DAC); else in pieces, each the writes in a row one device takes.
 inline void Machine::out_each(const PortWrite* writes, size_t count) {
   const auto quiet = [&](size_t first, size_t end) {
-    dac_.write_each(writes + first, end - first);  // the one device that takes writes
-    uint64_t read_index = 0, write_index = 0, data = 0;
-    for (size_t k = first; k < end; ++k) {
-      read_index += writes[k].port == VgaDac::kReadIndexPort;
-      write_index += writes[k].port == VgaDac::kWriteIndexPort;
-      data += writes[k].port == VgaDac::kDataPort;
+    if (first == end) return;
+    const uint8_t written = count_write_run(writes + first, end - first);
+    if (written != 0 && ports_.one_owner(writes[first].port, written)) {
+      ports_.write_run(writes + first, end - first);
+      return;
     }
-    count_writes(VgaDac::kReadIndexPort, read_index);
-    count_writes(VgaDac::kWriteIndexPort, write_index);
-    count_writes(VgaDac::kDataPort, data);
-    if (read_index + write_index + data == end - first) return;
-    for (size_t k = first; k < end; ++k) {
-      const uint16_t port = writes[k].port;
-      if (port < VgaDac::kReadIndexPort || port > VgaDac::kDataPort) count_writes(port, 1);
+    for (size_t k = first; k < end;) {
+      const size_t piece_end = ports_.same_owner_end(writes, k, end);
+      ports_.write_run(writes + k, piece_end - k);
+      k = piece_end;
     }
   };
   run_accesses(count, quiet, [&](size_t k) { out(writes[k].port, writes[k].value); });
@@ -299,9 +316,7 @@ inline void Machine::out_each(const PortWrite* writes, size_t count) {
 
 inline void Machine::in_string(uint16_t port, uint8_t* data, size_t count) {
   const auto quiet = [&](size_t first, size_t end) {
-    for (size_t k = first; k < end; ++k) {
-      data[k] = read_device(port, now_ns_ + static_cast<int64_t>(k - first) * kPortNs);
-    }
+    ports_.read_run(port, data + first, end - first, now_ns_, kPortNs);
     count_reads(port, end - first);
   };
   run_accesses(count, quiet, [&](size_t k) { data[k] = in(port); });

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
-// A VESA SVGA card: display memory, the 64 KB window at A000h, and the video BIOS services of
-// interrupt 10h that the library uses (BIOS modes 13h and 3, VBE 4F00h-4F05h).
+// A VESA SVGA card: display memory, the 64 KB window at A000h and the modes it can show. The
+// video BIOS (video_bios.h) drives it.
 //
 // The window is a fixed 64 KiB buffer: moving it (4F05h) writes the buffer back to display
 // memory and loads the new position, so the address the program holds never changes, and no
@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "platform/dos.h"
 
 namespace platform {
 
@@ -36,10 +34,16 @@ class VesaCard {
   VesaCard(const VesaCard&) = delete;
   VesaCard& operator=(const VesaCard&) = delete;
 
-  // One interrupt-10h call; `es_di` is the far buffer of 4F00h and 4F01h. True when it set a
-  // 256-colour mode: the BIOS then loads the standard palette (default_palette.h) into the DAC,
-  // which the card's owner holds.
-  [[nodiscard]] bool service(REGS& regs, void* es_di);
+  // VESA mode `number` when it is on offer (one page of it fits in display memory), else null.
+  const ModeInfo* find_vesa_mode(uint16_t number) const;
+  // Whether a VESA mode set of `mode` fails though the mode is on offer (refuse_mode).
+  bool refuses(uint16_t mode) const;
+  // Shows `mode` (3, 13h, or a VESA mode) at `width` x `height` (0 in text mode), with the
+  // window at position 0; `clear` wipes display memory first.
+  void enter_mode(uint16_t mode, int width, int height, bool clear);
+  // Makes the window show display memory from `position` (in granularity units) on; the caller
+  // has checked that it lies inside display memory.
+  void move_window(uint16_t position);
 
   // Makes display_window() this card's window, showing what its window showed until now.
   void attach_display_window();
@@ -66,17 +70,6 @@ class VesaCard {
   void refuse_mode(uint16_t mode);
 
  private:
-  const ModeInfo* find_vesa_mode(uint16_t number) const;
-
-  // These two and vbe_set_mode: true when they set a 256-colour mode.
-  bool bios_set_mode(REGS& regs);
-  bool vbe(REGS& regs, void* es_di);
-  void vbe_controller_info(REGS& regs, void* es_di);
-  void vbe_mode_info(REGS& regs, void* es_di);
-  bool vbe_set_mode(REGS& regs);
-  void vbe_window(REGS& regs);
-  void enter_mode(uint16_t mode, int width, int height, bool clear);
-  void move_window(uint16_t position);
   void flush_window();
   void load_window();
 

@@ -9,6 +9,8 @@
 // Writes are stored masked to 6 bits as soon as each component arrives; 255 wraps to 0.
 // A write to 3C8h = n also sets the read index to n; a write to 3C7h = n sets the write index
 // to n + 1.
+//
+// The DAC attaches its four ports to the machine's port table itself.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <cstdint>
 
 #include "platform/dos.h"
+#include "platform/port_table.h"
 
 namespace platform {
 
@@ -25,12 +28,22 @@ constexpr uint8_t widen_level(uint8_t level) {
   return static_cast<uint8_t>((level << 2) | (level >> 4));
 }
 
-class VgaDac {
+class VgaDac final : public PortDevice {
  public:
   static constexpr uint16_t kPelMaskPort = 0x3C6;
   static constexpr uint16_t kReadIndexPort = 0x3C7;
   static constexpr uint16_t kWriteIndexPort = 0x3C8;
   static constexpr uint16_t kDataPort = 0x3C9;
+
+  void attach(PortTable& ports) { ports.attach(kPelMaskPort, 4, *this); }
+
+  uint8_t read_port(uint16_t port, int64_t /*at_ns*/) override { return read(port); }
+  void write_port(uint16_t port, uint8_t value) override { write(port, value); }
+  void write_ports(const PortWrite* writes, size_t count) override { write_each(writes, count); }
+  void read_ports(uint16_t port, uint8_t* data, size_t count, int64_t /*at_ns*/,
+                  int64_t /*step_ns*/) override {
+    for (size_t k = 0; k < count; ++k) data[k] = read(port);
+  }
 
   // Any port but its own reads FFh and ignores writes; so does a write to the PEL mask. Inline:
   // every palette write of a fade comes through here.
