@@ -20,8 +20,6 @@
 #include "app/startup.h"
 #include "kivlib/version.h"
 #include "platform/program.h"
-// Declarations only: the window's code is linked in when KIVMENU_HAVE_SDL is set.
-#include "platform/sdl_backend.h"
 
 namespace {
 
@@ -104,20 +102,12 @@ platform::Program menu_program(const BundledPictures& bundled) {
   };
 }
 
-// The window takes the zones the menu reports for the screen it shows: its keys walk them and its
-// title names the one under the pointer; with --show-zones it outlines them too. Headless there
-// is no one to walk or read them.
-void report_zones_to(platform::SdlBackend* window, bool outlined) {
-#ifdef KIVMENU_HAVE_SDL
-  if (window == nullptr) return;
-  window->outline_zones(outlined);
-  app::SetZoneListener([window](const std::vector<app::ShownZone>& zones) {
-    window->set_zones(app::HostZones(zones));
-  });
-#else
-  (void)window;
-  (void)outlined;
-#endif
+// The host takes the zones the menu reports for the screen it shows: a window's keys walk them
+// and its title names the one under the pointer; with --show-zones it outlines them too.
+void report_zones_to(platform::Host& host, bool outlined) {
+  host.outline_zones(outlined);
+  app::SetZoneListener(
+      [&host](const std::vector<app::ShownZone>& zones) { host.set_zones(app::HostZones(zones)); });
 }
 
 // The menu to run and the folder it reads its pictures from, chosen before the machine starts.
@@ -173,7 +163,7 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
   }
   app::UseMenu(std::move(chosen.menu));
   if (args.count("--trace") != 0) app::SetScreenLog(stderr);
-  report_zones_to(platform::program_window(), args.count("--show-zones") != 0);
+  report_zones_to(platform::program_host(), args.count("--show-zones") != 0);
   return app::main();
 }
 

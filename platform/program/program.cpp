@@ -26,7 +26,7 @@ namespace platform {
 
 namespace {
 
-SdlBackend* g_window = nullptr;        // the program's window, owned by the machine
+Host* g_host = nullptr;                // the back end the program runs on, owned by the machine
 ScriptRecorder* g_recorder = nullptr;  // its recording under --record, owned by the window
 
 struct MachineOptions {
@@ -291,8 +291,10 @@ std::unique_ptr<Backend> open_script(const Program& program, const MachineOption
   if (!load_script(program, m.script, script)) return nullptr;
   const std::string dir = m.snapshots.empty() ? "." : m.snapshots;
   if (!script.snapshots.empty() && !snapshot_folder_ok(program, dir)) return nullptr;
-  return std::make_unique<ScriptedBackend>(
+  auto player = std::make_unique<ScriptedBackend>(
       script, absolute(dir), ScriptExits{kProgramScriptEnded, kProgramSnapshotFailed});
+  g_host = player.get();
+  return player;
 }
 
 // ---- the window ----
@@ -337,7 +339,7 @@ std::unique_ptr<Backend> open_window(const Program& program, const MachineOption
   }
   g_recorder = recorder.get();
   if (recorder) window->record_to(std::move(recorder));
-  g_window = window.get();
+  g_host = window.get();
   return window;
 }
 #else
@@ -450,6 +452,9 @@ int run_program(int argc, char** argv, const Program& program,
   return finish_run(program, status);
 }
 
-SdlBackend* program_window() { return g_window; }
+Host& program_host() {
+  static Host nowhere;
+  return g_host != nullptr ? *g_host : nowhere;
+}
 
 }  // namespace platform

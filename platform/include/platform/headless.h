@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -22,7 +23,8 @@ struct InputEvent {
   uint8_t buttons = 0;  // Buttons: the new state, bit 0 left, 1 right, 2 middle
 };
 
-class HeadlessBackend : public Backend {
+// As a host it shows nothing: what the program tells it goes nowhere.
+class HeadlessBackend : public Backend, public Host {
  public:
   // While the program waits on a still mouse and nothing is queued, machine time moves on by
   // this much per poll.

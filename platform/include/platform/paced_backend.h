@@ -22,12 +22,13 @@
 
 #include "platform/backend.h"
 #include "platform/frame_watch.h"
+#include "platform/host.h"
 #include "platform/host_pacer.h"
 #include "platform/zone_route.h"
 
 namespace platform {
 
-class PacedBackend : public Backend {
+class PacedBackend : public Backend, public Host {
  public:
   // The wait for input that lasts until input comes (wait_for_input).
   static constexpr int kUntilInput = -1;
@@ -39,7 +40,7 @@ class PacedBackend : public Backend {
   void idle(Machine& machine) final;
 
   // The zones of the screen shown now, in picture pixels; none: the keys do nothing.
-  void set_zones(std::vector<HostZone> zones);
+  void set_zones(std::vector<HostZone> zones) final;
 
  protected:
   PacedBackend(HostPacer::Clock host_now, FrameWatch::ColourLayout layout)

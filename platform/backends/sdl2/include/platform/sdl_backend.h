@@ -88,7 +88,7 @@ class SdlBackend : public PacedBackend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // Whether the zones given to set_zones() are outlined (at first as SdlOptions::show_zones).
-  void outline_zones(bool on);
+  void outline_zones(bool on) override;
   // Records the user's input from now on.
   void record_to(std::unique_ptr<ScriptRecorder> recorder) { recorder_ = std::move(recorder); }
 
