@@ -19,11 +19,14 @@
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "kivlib/version.h"
+#include "platform/messages.h"
 #include "platform/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kName = "kivmenu";
 
 // Where the bundled pictures were looked for, in order, and the first of those that is a folder
 // (empty when none is).
@@ -75,7 +78,7 @@ std::string pictures_help(const BundledPictures& bundled) {
 
 platform::Program menu_program(const BundledPictures& bundled) {
   return {
-      "kivmenu",
+      kName,
       "The picture menu on an emulated 640x480x256 VESA PC: the bundled menu, or a menu\n"
       "file of one's own (--menu). Click a zone to open its screen, \"back\" zones to go\n"
       "back, and the exit zone to leave (status 0). A picture that is missing or cannot be\n"
@@ -136,18 +139,15 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
                 ChosenMenu& chosen) {
   chosen.pictures = pictures_folder(args, bundled);
   if (chosen.pictures.empty()) {
-    std::fprintf(stderr,
-                 "kivmenu: the bundled pictures are not installed (looked in %s): name a "
-                 "folder with --pictures DIR\n",
-                 joined(bundled.tried, ", ").c_str());
+    platform::tell(kName, "the bundled pictures are not installed (looked in " +
+                              joined(bundled.tried, ", ") + "): name a folder with --pictures DIR");
     return platform::kProgramFailed;
   }
   const std::string path = menu_file(args, chosen.pictures);
   app::MenuRead read = app::ReadMenuFileOrBundled(path);
-  for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
+  for (const std::string& error : read.errors) platform::tell(kName, error);
   if (!read.menu) {
-    std::fprintf(stderr, "kivmenu: %s: nothing was started\n",
-                 path.empty() ? app::kBundledMenuName : path.c_str());
+    platform::tell(kName, (path.empty() ? app::kBundledMenuName : path) + ": nothing was started");
     return platform::kProgramUsage;
   }
   chosen.menu = std::move(*read.menu);
@@ -157,8 +157,8 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
 // The menu looks up its pictures in the current folder, as it always has.
 int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
   if (chdir(chosen.pictures.c_str()) != 0) {
-    std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n",
-                 chosen.pictures.c_str(), std::strerror(errno));
+    platform::tell(
+        kName, "cannot open the pictures folder " + chosen.pictures + ": " + std::strerror(errno));
     return platform::kProgramUsage;
   }
   app::UseMenu(std::move(chosen.menu));

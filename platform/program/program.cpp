@@ -18,6 +18,8 @@
 #include "platform/headless.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
+#include "platform/safe_file.h"
 #include "platform/script_recorder.h"
 // Declarations only: the window's code is linked in when KIVLIB_PROGRAM_HAVE_SDL is set.
 #include "platform/sdl_backend.h"
@@ -45,11 +47,6 @@ struct CommandLine {
   bool help = false;
   bool version = false;
 };
-
-// Every message of the entry point: one line, "NAME: what", on stderr.
-void say(const Program& program, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", program.name.c_str(), what.c_str());
-}
 
 // ---- help ----
 
@@ -191,20 +188,20 @@ std::string take_argument(const Program& program, int argc, char** argv, int& i,
 // that overrides another is told, and the run goes on.
 bool options_agree(const Program& program, const MachineOptions& m) {
   if (!m.headless && (!m.script.empty() || !m.snapshots.empty())) {
-    say(program, "--script and --snapshots go with --headless");
+    tell(program.name, "--script and --snapshots go with --headless");
     return false;
   }
   if (m.headless && m.script.empty()) {
-    say(program, "--headless needs --script FILE: it has no other input");
+    tell(program.name, "--headless needs --script FILE: it has no other input");
     return false;
   }
   if (m.headless && !m.record.empty()) {
-    say(program, "--record goes with the window");
+    tell(program.name, "--record goes with the window");
     return false;
   }
   if (!m.headless && m.fullscreen && m.scale > 0) {
-    say(program, "--fullscreen takes the largest scale that fits the screen; --scale " +
-                     std::to_string(m.scale) + " is ignored");
+    tell(program.name, "--fullscreen takes the largest scale that fits the screen; --scale " +
+                           std::to_string(m.scale) + " is ignored");
   }
   return true;
 }
@@ -215,7 +212,7 @@ bool parse(int argc, char** argv, const Program& program, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
     const std::string wrong = take_argument(program, argc, argv, i, line);
     if (!wrong.empty()) {
-      say(program, wrong);
+      tell(program.name, wrong);
       return false;
     }
   }
@@ -233,37 +230,26 @@ std::string absolute(const std::string& path) {
   return full;
 }
 
-// The whole of a script file; false, with errno telling why, when it cannot be read. Longer
-// than any recorded session: a script this size is not one (say, /dev/zero).
+// Longer than any recorded session: a script this size is not one.
 constexpr size_t kLongestScript = 64 << 20;
-bool read_script_file(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char block[1 << 16];
-  size_t got = 0;
-  while (text.size() <= kLongestScript && (got = std::fread(block, 1, sizeof block, file)) > 0) {
-    text.append(block, got);
-  }
-  const int error = std::ferror(file) != 0 ? errno : text.size() > kLongestScript ? EFBIG : 0;
-  std::fclose(file);
-  errno = error;
-  return error == 0;
-}
 
+// A script is read only from a regular file: a FIFO that nothing writes to would hold the run
+// before it starts, and a device such as /dev/zero never ends.
 bool load_script(const Program& program, const std::string& path, InputScript& script) {
   std::string text;
-  if (!read_script_file(path, text)) {
-    say(program, "cannot read the script " + path + ": " + std::strerror(errno));
+  if (!read_regular_file(path.c_str(), kLongestScript, text)) {
+    tell(program.name, "cannot read the script " + path + ": " +
+                           (errno == EINVAL ? "not a regular file" : std::strerror(errno)));
     return false;
   }
   ScriptParse parsed = parse_input_script(text);
   if (!parsed.ok()) {
-    say(program, path + ": " + parsed.error);
+    tell(program.name, path + ": " + parsed.error);
     return false;
   }
   script = std::move(parsed.script);
   if (script.events.empty() && script.snapshots.empty() && script.end_ns == 0) {
-    say(program, "the script " + path + " is empty: it has no steps");
+    tell(program.name, "the script " + path + " is empty: it has no steps");
     return false;
   }
   return true;
@@ -281,7 +267,8 @@ bool snapshot_folder_ok(const Program& program, const std::string& dir) {
   } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
     error = errno;
   }
-  if (error != 0) say(program, "cannot write snapshots in " + dir + ": " + std::strerror(error));
+  if (error != 0)
+    tell(program.name, "cannot write snapshots in " + dir + ": " + std::strerror(error));
   return error == 0;
 }
 
@@ -301,7 +288,7 @@ std::unique_ptr<Backend> open_script(const Program& program, const MachineOption
 
 // Why there is no window, on stderr, and the program's own message on stdout.
 void tell_no_display(const Program& program, const std::string& why) {
-  say(program, why + "; try --headless");
+  tell(program.name, why + "; try --headless");
   std::fputs(program.no_display_message.c_str(), stdout);
 }
 
@@ -313,7 +300,7 @@ bool open_recorder(const Program& program, const std::string& path,
                                   "recorded by " + program.name + "; play it with " + program.name +
                                       " --headless --script FILE",
                                   error);
-  if (!recorder) say(program, "cannot record: " + error);
+  if (!recorder) tell(program.name, "cannot record: " + error);
   return recorder != nullptr;
 }
 
@@ -361,7 +348,7 @@ void print_trace(const Program& program, Machine& machine) {
   }
   machine.trace().clear();
   if (written && std::fflush(stderr) == 0) return;
-  say(program, std::string("cannot write the call trace: ") + std::strerror(errno));
+  tell(program.name, std::string("cannot write the call trace: ") + std::strerror(errno));
   machine.exit(kProgramFailed);
 }
 
@@ -394,13 +381,13 @@ int finish_run(const Program& program, int status) {
   bool whole = true;
   std::string error;
   if (g_recorder != nullptr && !g_recorder->finish(error)) {
-    say(program, "cannot record: " + error);
+    tell(program.name, "cannot record: " + error);
     whole = false;
   }
   // A write that failed before this flush has left its mark but not its reason.
   const int output = std::fflush(stdout) != 0 ? errno : std::ferror(stdout) != 0 ? EIO : 0;
   if (output != 0) {
-    say(program, std::string("cannot write the output: ") + std::strerror(output));
+    tell(program.name, std::string("cannot write the output: ") + std::strerror(output));
     whole = false;
   }
   return whole || status != kProgramDone ? status : kProgramFailed;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -327,11 +328,17 @@ std::FILE* open_regular_file(const char* path) {
   if (file == nullptr) keeping_errno([fd] { ::close(fd); });
   return file;
 }
+// Grown a block at a time, so that a small file under a large limit costs what it holds.
 bool read_regular_file(const char* path, size_t limit, std::string& text) {
   std::FILE* file = open_regular_file(path);
   if (file == nullptr) return false;
-  text.resize(limit + 1);
-  const size_t got = std::fread(text.data(), 1, text.size(), file);
+  constexpr size_t kBlock = 1 << 16;
+  size_t got = 0;
+  text.clear();
+  while (got <= limit && std::feof(file) == 0 && std::ferror(file) == 0) {
+    text.resize(std::min(got + kBlock, limit + 1));
+    got += std::fread(text.data() + got, 1, text.size() - got, file);
+  }
   const bool failed = std::ferror(file) != 0;
   keeping_errno([file] { std::fclose(file); });
   text.resize(got);

@@ -232,6 +232,8 @@ TEST(RunProgram, BadScriptsAndSnapshotFoldersAreRefusedBeforeTheRun) {
   const std::string empty = write_file(dir + "/empty.txt", "# nothing\n\n");
   const std::string snaps = write_file(dir + "/snaps.txt", "wait 10\nsnapshot a.png\n");
   const std::string file = write_file(dir + "/file", "x");
+  const std::string fifo = dir + "/fifo";  // nothing ever writes to it
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -239,6 +241,8 @@ TEST(RunProgram, BadScriptsAndSnapshotFoldersAreRefusedBeforeTheRun) {
       {{"--script", dir + "/none.txt"},
        "cannot read the script " + dir + "/none.txt: No such file or directory"},
       {{"--script", dir}, "cannot read the script " + dir + ": Is a directory"},
+      {{"--script", fifo}, "cannot read the script " + fifo + ": not a regular file"},
+      {{"--script", "/dev/zero"}, "cannot read the script /dev/zero: not a regular file"},
       {{"--script", bad},
        bad + ": line 2: unknown command 'jump' (move, move-units, down, up, click, wait or "
              "snapshot)"},

@@ -22,6 +22,7 @@
 
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/png_snapshot.h"
 
 namespace platform {
@@ -35,11 +36,6 @@ int64_t host_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// One line on stderr, "PROGRAM: text".
-void tell(const std::string& program, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
 // Drivers that open no window anyone can see. SDL falls back to them when no display answers,
