@@ -128,7 +128,6 @@ class SdlBackend : public PacedBackend {
   void tell_too_large(const SDL_Rect& screen, int width, int height, int fits);
   void upload();
   void redraw();
-  void draw_zones();
 
   SdlOptions options_;
   SdlExits exits_;
