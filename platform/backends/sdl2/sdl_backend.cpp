@@ -98,25 +98,26 @@ uint8_t button_bit(uint8_t sdl_button) {
   }
 }
 
-// What a key does on the zones: none for the keys that are not the zones' own, nor for keys held
-// with Ctrl, Alt or the system key, which belong to the desktop's shortcuts.
-std::optional<ZoneKey> zone_key(const SDL_Keysym& key) {
-  if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return std::nullopt;
-  switch (key.sym) {
+// SDL's key as the host's; none for a key the host does not know.
+std::optional<HostKey> host_key(SDL_Keycode sym) {
+  switch (sym) {
     case SDLK_TAB:
-      return (key.mod & KMOD_SHIFT) != 0 ? ZoneKey::kPrevious : ZoneKey::kNext;
+      return HostKey::kTab;
     case SDLK_RIGHT:
+      return HostKey::kRight;
     case SDLK_DOWN:
-      return ZoneKey::kNext;
+      return HostKey::kDown;
     case SDLK_LEFT:
+      return HostKey::kLeft;
     case SDLK_UP:
-      return ZoneKey::kPrevious;
+      return HostKey::kUp;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
+      return HostKey::kEnter;
     case SDLK_SPACE:
-      return ZoneKey::kPress;
+      return HostKey::kSpace;
     case SDLK_ESCAPE:
-      return ZoneKey::kBack;
+      return HostKey::kEscape;
     default:
       return std::nullopt;
   }
@@ -241,25 +242,26 @@ bool SdlBackend::handle_events(Machine& machine, int wait) {
 void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      machine.exit(exits_.closed);
+      take(machine, HostEvent::close());
+      break;
     case SDL_MOUSEMOTION:
       if (came_back(picture_x(event.motion.x), picture_y(event.motion.y))) break;
-      move_pointer(machine, event.motion.x, event.motion.y);
+      take(machine, HostEvent::pointer(picture_x(event.motion.x), picture_y(event.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      move_pointer(machine, event.button.x, event.button.y);
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        set_buttons(machine, static_cast<uint8_t>(buttons_ | button_bit(event.button.button)));
-      } else {
-        set_buttons(machine, static_cast<uint8_t>(buttons_ & ~button_bit(event.button.button)));
-      }
+    case SDL_MOUSEBUTTONUP: {
+      take(machine, HostEvent::pointer(picture_x(event.button.x), picture_y(event.button.y)));
+      const uint8_t bit = button_bit(event.button.button);
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      take(machine,
+           HostEvent::buttons_held(static_cast<uint8_t>(down ? buttons_ | bit : buttons_ & ~bit)));
       break;
+    }
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_F12) {
         if (event.key.repeat == 0) save_screenshot(machine);
       } else {
-        take_key(machine, event);
+        take_key(machine, event.key.keysym, event.key.repeat != 0);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -273,19 +275,23 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   }
 }
 
-void SdlBackend::take_key(Machine& machine, const SDL_Event& event) {
-  const std::optional<ZoneKey> key = zone_key(event.key.keysym);
-  if (key) PacedBackend::take_key(machine, *key, event.key.repeat != 0);
+void SdlBackend::take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat) {
+  const std::optional<HostKey> key = host_key(keysym.sym);
+  if (!key) return;
+  const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+  const bool shortcut = (keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+  take(machine, HostEvent::pressed({*key, shift, shortcut, repeat}));
 }
 
-// A key's move and click go the way of the user's own, and are recorded as such; the host
-// pointer follows.
-void SdlBackend::pointer_to(Machine& machine, int x, int y) {
-  move_pointer(machine, x, y);
-  warp_host_pointer(x, y);
-}
+// The user's moves and clicks, and those of keys, are recorded alike.
+void SdlBackend::pointer_to(Machine& machine, int x, int y) { move_pointer(machine, x, y); }
 
 void SdlBackend::buttons_to(Machine& machine, uint8_t buttons) { set_buttons(machine, buttons); }
+
+// The host pointer follows a key's move.
+void SdlBackend::key_moved_pointer(int x, int y) { warp_host_pointer(x, y); }
+
+void SdlBackend::close(Machine& machine) { machine.exit(exits_.closed); }
 
 // The renderer has already mapped the event from window pixels to picture pixels; a pointer
 // beyond the picture (the black border of a fullscreen window) stands at its edge.

@@ -55,6 +55,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 union SDL_Event;
+struct SDL_Keysym;
 
 namespace platform {
 
@@ -113,9 +114,11 @@ class SdlBackend : public PacedBackend {
   // when none came.
   bool handle_events(Machine& machine, int wait);
   void handle(Machine& machine, const SDL_Event& event);
-  void take_key(Machine& machine, const SDL_Event& event);
+  void take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat);
   void pointer_to(Machine& machine, int x, int y) override;
   void buttons_to(Machine& machine, uint8_t buttons) override;
+  void key_moved_pointer(int x, int y) override;
+  void close(Machine& machine) override;
   int picture_x(int x) const;
   int picture_y(int y) const;
   void move_pointer(Machine& machine, int x, int y);
