@@ -19,7 +19,7 @@
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "kivlib/version.h"
-#include "platform/messages.h"
+#include "platform/host/messages.h"
 #include "platform/program.h"
 
 namespace {

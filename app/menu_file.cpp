@@ -15,7 +15,7 @@
 #include "app/escaped.h"
 #include "app/image_map.h"
 #include "app/toml_text.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace app {
 namespace {

@@ -17,7 +17,7 @@
 #include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "kivlib/version.h"
-#include "platform/messages.h"
+#include "platform/host/messages.h"
 #include "platform/vga_dac.h"
 #include "tools/file_io.h"
 #include "tools/into_folder.h"

@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/host/messages.h"
+#include "platform/host/safe_file.h"
+#include "platform/host/stop_signals.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
-#include "platform/messages.h"
-#include "platform/safe_file.h"
 #include "platform/script_recorder.h"
 // Declarations only: the window's code is linked in when KIVLIB_PROGRAM_HAVE_SDL is set.
 #include "platform/sdl_backend.h"

@@ -2,7 +2,7 @@
 // The one router of host input: the pointer and buttons reach the back end's pointer path as
 // they came, and the policy decides where each key goes and whether closing ends the program.
 // A sink of the test's own records what the router asks of the back end.
-#include "platform/host_input.h"
+#include "platform/host/host_input.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/headless.h"
+#include "platform/host/messages.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine.h"
-#include "platform/messages.h"
 #include "platform/png_snapshot.h"
 #include "sdl_x11.h"
 #include "sdl_zone_outlines.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/messages.h"
+#include "platform/host/messages.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/zone_route.h"
+#include "platform/host/zone_route.h"
 
 struct SDL_Renderer;
 

@@ -18,7 +18,7 @@
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times kUnitsPerPixel, goes to the mouse driver, and its buttons as they are. Closing the
 // window ends the program with the program's status for it (SdlExits); SIGTERM and SIGINT,
-// once caught (catch_stop_signals in headless.h), end it within a frame.
+// once caught (catch_stop_signals in platform/host/stop_signals.h), end it within a frame.
 //
 // Keys, for people who cannot use a mouse (ZoneRoute): Tab and the arrows move the pointer from
 // zone to zone, Enter and Space click, Escape clicks the zone that goes back. Each becomes a move
@@ -47,7 +47,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/paced_backend.h"
+#include "platform/host/paced_backend.h"
 #include "platform/script_recorder.h"
 
 struct SDL_Window;

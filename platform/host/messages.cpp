@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/messages.h"
+#include "platform/host/messages.h"
 
 #include <cstdio>
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/zone_route.h"
+#include "platform/host/zone_route.h"
 
 namespace platform {
 

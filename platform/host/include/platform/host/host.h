@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/zone_route.h"
+#include "platform/host/zone_route.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/host_input.h"
+#include "platform/host/host_input.h"
 
 #include "platform/machine.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/paced_backend.h"
+#include "platform/host/paced_backend.h"
 
 #include <string_view>
 #include <utility>
 
-#include "platform/headless.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine.h"
 
 namespace platform {

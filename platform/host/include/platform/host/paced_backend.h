@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/frame_watch.h"
-#include "platform/host.h"
-#include "platform/host_input.h"
-#include "platform/host_pacer.h"
+#include "platform/host/frame_watch.h"
+#include "platform/host/host.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_pacer.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
