@@ -17,7 +17,8 @@
 //
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times kUnitsPerPixel, goes to the mouse driver, and its buttons as they are. Closing the
-// window ends the program with the program's status for it (SdlExits); SIGTERM and SIGINT,
+// window ends the program with the program's status for it (SdlExits), as the host policy
+// (platform/host/host_input.h) has it by default; SIGTERM and SIGINT,
 // once caught (catch_stop_signals in platform/host/stop_signals.h), end it within a frame.
 //
 // Keys, for people who cannot use a mouse (ZoneRoute): Tab and the arrows move the pointer from
