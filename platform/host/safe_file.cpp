@@ -328,22 +328,21 @@ std::FILE* open_regular_file(const char* path) {
   if (file == nullptr) keeping_errno([fd] { ::close(fd); });
   return file;
 }
-// Grown a block at a time, so that a small file under a large limit costs what it holds.
+// Read a block at a time, so that a small file under a large limit costs what it holds.
 bool read_regular_file(const char* path, size_t limit, std::string& text) {
   std::FILE* file = open_regular_file(path);
   if (file == nullptr) return false;
-  constexpr size_t kBlock = 1 << 16;
+  char block[1 << 16];
   size_t got = 0;
   text.clear();
-  while (got <= limit && std::feof(file) == 0 && std::ferror(file) == 0) {
-    text.resize(std::min(got + kBlock, limit + 1));
-    got += std::fread(text.data() + got, 1, text.size() - got, file);
+  while (text.size() <= limit &&
+         (got = std::fread(block, 1, std::min(sizeof block, limit + 1 - text.size()), file)) > 0) {
+    text.append(block, got);
   }
   const bool failed = std::ferror(file) != 0;
   keeping_errno([file] { std::fclose(file); });
-  text.resize(got);
   if (failed) return false;
-  if (got > limit) {
+  if (text.size() > limit) {
     errno = EFBIG;
     return false;
   }
