@@ -41,7 +41,7 @@
 
 #include "app/diagnostic.h"
 #include "app/escaped.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 #ifndef KIVMENU_HTML_MAPS
 #define KIVMENU_HTML_MAPS 0

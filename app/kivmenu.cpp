@@ -19,13 +19,14 @@
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "kivlib/version.h"
+#include "platform/host/messages.h"
 #include "platform/program.h"
-// Declarations only: the window's code is linked in when KIVMENU_HAVE_SDL is set.
-#include "platform/sdl_backend.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kName = "kivmenu";
 
 // Where the bundled pictures were looked for, in order, and the first of those that is a folder
 // (empty when none is).
@@ -77,7 +78,7 @@ std::string pictures_help(const BundledPictures& bundled) {
 
 platform::Program menu_program(const BundledPictures& bundled) {
   return {
-      "kivmenu",
+      kName,
       "The picture menu on an emulated 640x480x256 VESA PC: the bundled menu, or a menu\n"
       "file of one's own (--menu). Click a zone to open its screen, \"back\" zones to go\n"
       "back, and the exit zone to leave (status 0). A picture that is missing or cannot be\n"
@@ -104,20 +105,12 @@ platform::Program menu_program(const BundledPictures& bundled) {
   };
 }
 
-// The window takes the zones the menu reports for the screen it shows: its keys walk them and its
-// title names the one under the pointer; with --show-zones it outlines them too. Headless there
-// is no one to walk or read them.
-void report_zones_to(platform::SdlBackend* window, bool outlined) {
-#ifdef KIVMENU_HAVE_SDL
-  if (window == nullptr) return;
-  window->outline_zones(outlined);
-  app::SetZoneListener([window](const std::vector<app::ShownZone>& zones) {
-    window->set_zones(app::HostZones(zones));
-  });
-#else
-  (void)window;
-  (void)outlined;
-#endif
+// The host takes the zones the menu reports for the screen it shows: a window's keys walk them
+// and its title names the one under the pointer; with --show-zones it outlines them too.
+void report_zones_to(platform::Host& host, bool outlined) {
+  host.outline_zones(outlined);
+  app::SetZoneListener(
+      [&host](const std::vector<app::ShownZone>& zones) { host.set_zones(app::HostZones(zones)); });
 }
 
 // The menu to run and the folder it reads its pictures from, chosen before the machine starts.
@@ -146,18 +139,15 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
                 ChosenMenu& chosen) {
   chosen.pictures = pictures_folder(args, bundled);
   if (chosen.pictures.empty()) {
-    std::fprintf(stderr,
-                 "kivmenu: the bundled pictures are not installed (looked in %s): name a "
-                 "folder with --pictures DIR\n",
-                 joined(bundled.tried, ", ").c_str());
+    platform::tell(kName, "the bundled pictures are not installed (looked in " +
+                              joined(bundled.tried, ", ") + "): name a folder with --pictures DIR");
     return platform::kProgramFailed;
   }
   const std::string path = menu_file(args, chosen.pictures);
   app::MenuRead read = app::ReadMenuFileOrBundled(path);
-  for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
+  for (const std::string& error : read.errors) platform::tell(kName, error);
   if (!read.menu) {
-    std::fprintf(stderr, "kivmenu: %s: nothing was started\n",
-                 path.empty() ? app::kBundledMenuName : path.c_str());
+    platform::tell(kName, (path.empty() ? app::kBundledMenuName : path) + ": nothing was started");
     return platform::kProgramUsage;
   }
   chosen.menu = std::move(*read.menu);
@@ -167,13 +157,13 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
 // The menu looks up its pictures in the current folder, as it always has.
 int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
   if (chdir(chosen.pictures.c_str()) != 0) {
-    std::fprintf(stderr, "kivmenu: cannot open the pictures folder %s: %s\n",
-                 chosen.pictures.c_str(), std::strerror(errno));
+    platform::tell(
+        kName, "cannot open the pictures folder " + chosen.pictures + ": " + std::strerror(errno));
     return platform::kProgramUsage;
   }
   app::UseMenu(std::move(chosen.menu));
   if (args.count("--trace") != 0) app::SetScreenLog(stderr);
-  report_zones_to(platform::program_window(), args.count("--show-zones") != 0);
+  report_zones_to(platform::program_host(), args.count("--show-zones") != 0);
   return app::main();
 }
 

@@ -17,7 +17,7 @@
 #include "app/menu_errors.h"
 #include "app/menu_graph.h"
 #include "app/toml_text.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace app {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "platform/dos.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/menu_file.h"
-#include "platform/zone_route.h"
+#include "platform/host/zone_route.h"
 
 namespace app {
 

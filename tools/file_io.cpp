@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace tools {
 

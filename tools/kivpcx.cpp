@@ -17,6 +17,7 @@
 #include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "kivlib/version.h"
+#include "platform/host/messages.h"
 #include "platform/vga_dac.h"
 #include "tools/file_io.h"
 #include "tools/into_folder.h"
@@ -41,7 +42,7 @@ struct Command {
 };
 
 int fail(const std::string& what) {
-  std::fprintf(stderr, "kivpcx: %s\n", what.c_str());
+  platform::tell("kivpcx", what);
   return kFailed;
 }
 

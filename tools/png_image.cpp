@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 #include "tools/file_io.h"
 
 namespace tools {

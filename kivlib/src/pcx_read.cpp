@@ -13,7 +13,7 @@
 #include "detail/pcx_raster.h"
 #include "kivlib/paletas.h"
 #include "kivlib/vga_pcx.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace kivlib {
 

@@ -15,7 +15,7 @@
 #include "kivlib/paletas.h"
 #include "kivlib/pixels.h"
 #include "kivlib/vga_pcx.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace kivlib {
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 namespace kivlib {
 

@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/host/messages.h"
+#include "platform/host/safe_file.h"
+#include "platform/host/stop_signals.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
 #include "platform/script_recorder.h"
@@ -26,7 +28,7 @@ namespace platform {
 
 namespace {
 
-SdlBackend* g_window = nullptr;        // the program's window, owned by the machine
+Host* g_host = nullptr;                // the back end the program runs on, owned by the machine
 ScriptRecorder* g_recorder = nullptr;  // its recording under --record, owned by the window
 
 struct MachineOptions {
@@ -45,11 +47,6 @@ struct CommandLine {
   bool help = false;
   bool version = false;
 };
-
-// Every message of the entry point: one line, "NAME: what", on stderr.
-void say(const Program& program, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", program.name.c_str(), what.c_str());
-}
 
 // ---- help ----
 
@@ -191,20 +188,20 @@ std::string take_argument(const Program& program, int argc, char** argv, int& i,
 // that overrides another is told, and the run goes on.
 bool options_agree(const Program& program, const MachineOptions& m) {
   if (!m.headless && (!m.script.empty() || !m.snapshots.empty())) {
-    say(program, "--script and --snapshots go with --headless");
+    tell(program.name, "--script and --snapshots go with --headless");
     return false;
   }
   if (m.headless && m.script.empty()) {
-    say(program, "--headless needs --script FILE: it has no other input");
+    tell(program.name, "--headless needs --script FILE: it has no other input");
     return false;
   }
   if (m.headless && !m.record.empty()) {
-    say(program, "--record goes with the window");
+    tell(program.name, "--record goes with the window");
     return false;
   }
   if (!m.headless && m.fullscreen && m.scale > 0) {
-    say(program, "--fullscreen takes the largest scale that fits the screen; --scale " +
-                     std::to_string(m.scale) + " is ignored");
+    tell(program.name, "--fullscreen takes the largest scale that fits the screen; --scale " +
+                           std::to_string(m.scale) + " is ignored");
   }
   return true;
 }
@@ -215,7 +212,7 @@ bool parse(int argc, char** argv, const Program& program, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
     const std::string wrong = take_argument(program, argc, argv, i, line);
     if (!wrong.empty()) {
-      say(program, wrong);
+      tell(program.name, wrong);
       return false;
     }
   }
@@ -233,37 +230,26 @@ std::string absolute(const std::string& path) {
   return full;
 }
 
-// The whole of a script file; false, with errno telling why, when it cannot be read. Longer
-// than any recorded session: a script this size is not one (say, /dev/zero).
+// Longer than any recorded session: a script this size is not one.
 constexpr size_t kLongestScript = 64 << 20;
-bool read_script_file(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char block[1 << 16];
-  size_t got = 0;
-  while (text.size() <= kLongestScript && (got = std::fread(block, 1, sizeof block, file)) > 0) {
-    text.append(block, got);
-  }
-  const int error = std::ferror(file) != 0 ? errno : text.size() > kLongestScript ? EFBIG : 0;
-  std::fclose(file);
-  errno = error;
-  return error == 0;
-}
 
+// A script is read only from a regular file: a FIFO that nothing writes to would hold the run
+// before it starts, and a device such as /dev/zero never ends.
 bool load_script(const Program& program, const std::string& path, InputScript& script) {
   std::string text;
-  if (!read_script_file(path, text)) {
-    say(program, "cannot read the script " + path + ": " + std::strerror(errno));
+  if (!read_regular_file(path.c_str(), kLongestScript, text)) {
+    tell(program.name, "cannot read the script " + path + ": " +
+                           (errno == EINVAL ? "not a regular file" : std::strerror(errno)));
     return false;
   }
   ScriptParse parsed = parse_input_script(text);
   if (!parsed.ok()) {
-    say(program, path + ": " + parsed.error);
+    tell(program.name, path + ": " + parsed.error);
     return false;
   }
   script = std::move(parsed.script);
   if (script.events.empty() && script.snapshots.empty() && script.end_ns == 0) {
-    say(program, "the script " + path + " is empty: it has no steps");
+    tell(program.name, "the script " + path + " is empty: it has no steps");
     return false;
   }
   return true;
@@ -281,7 +267,8 @@ bool snapshot_folder_ok(const Program& program, const std::string& dir) {
   } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
     error = errno;
   }
-  if (error != 0) say(program, "cannot write snapshots in " + dir + ": " + std::strerror(error));
+  if (error != 0)
+    tell(program.name, "cannot write snapshots in " + dir + ": " + std::strerror(error));
   return error == 0;
 }
 
@@ -291,15 +278,17 @@ std::unique_ptr<Backend> open_script(const Program& program, const MachineOption
   if (!load_script(program, m.script, script)) return nullptr;
   const std::string dir = m.snapshots.empty() ? "." : m.snapshots;
   if (!script.snapshots.empty() && !snapshot_folder_ok(program, dir)) return nullptr;
-  return std::make_unique<ScriptedBackend>(
+  auto player = std::make_unique<ScriptedBackend>(
       script, absolute(dir), ScriptExits{kProgramScriptEnded, kProgramSnapshotFailed});
+  g_host = player.get();
+  return player;
 }
 
 // ---- the window ----
 
 // Why there is no window, on stderr, and the program's own message on stdout.
 void tell_no_display(const Program& program, const std::string& why) {
-  say(program, why + "; try --headless");
+  tell(program.name, why + "; try --headless");
   std::fputs(program.no_display_message.c_str(), stdout);
 }
 
@@ -311,7 +300,7 @@ bool open_recorder(const Program& program, const std::string& path,
                                   "recorded by " + program.name + "; play it with " + program.name +
                                       " --headless --script FILE",
                                   error);
-  if (!recorder) say(program, "cannot record: " + error);
+  if (!recorder) tell(program.name, "cannot record: " + error);
   return recorder != nullptr;
 }
 
@@ -337,7 +326,7 @@ std::unique_ptr<Backend> open_window(const Program& program, const MachineOption
   }
   g_recorder = recorder.get();
   if (recorder) window->record_to(std::move(recorder));
-  g_window = window.get();
+  g_host = window.get();
   return window;
 }
 #else
@@ -359,7 +348,7 @@ void print_trace(const Program& program, Machine& machine) {
   }
   machine.trace().clear();
   if (written && std::fflush(stderr) == 0) return;
-  say(program, std::string("cannot write the call trace: ") + std::strerror(errno));
+  tell(program.name, std::string("cannot write the call trace: ") + std::strerror(errno));
   machine.exit(kProgramFailed);
 }
 
@@ -392,13 +381,13 @@ int finish_run(const Program& program, int status) {
   bool whole = true;
   std::string error;
   if (g_recorder != nullptr && !g_recorder->finish(error)) {
-    say(program, "cannot record: " + error);
+    tell(program.name, "cannot record: " + error);
     whole = false;
   }
   // A write that failed before this flush has left its mark but not its reason.
   const int output = std::fflush(stdout) != 0 ? errno : std::ferror(stdout) != 0 ? EIO : 0;
   if (output != 0) {
-    say(program, std::string("cannot write the output: ") + std::strerror(output));
+    tell(program.name, std::string("cannot write the output: ") + std::strerror(output));
     whole = false;
   }
   return whole || status != kProgramDone ? status : kProgramFailed;
@@ -450,6 +439,9 @@ int run_program(int argc, char** argv, const Program& program,
   return finish_run(program, status);
 }
 
-SdlBackend* program_window() { return g_window; }
+Host& program_host() {
+  static Host nowhere;
+  return g_host != nullptr ? *g_host : nowhere;
+}
 
 }  // namespace platform

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/host/safe_file.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine.h"
-#include "platform/safe_file.h"
 
 namespace platform {
 

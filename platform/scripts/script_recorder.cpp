@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/host/safe_file.h"
 #include "platform/machine.h"
-#include "platform/safe_file.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // The frame watch: what it reports changed between two looks, whichever way the program drew,
 // and the colour table it keeps.
-#include "platform/frame_watch.h"
+#include "platform/host/frame_watch.h"
 
 #include <array>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/frame_watch.h"
+#include "platform/host/frame_watch.h"
 #include "support/interrupts.h"
 #include "support/machine_fixture.h"
 

@@ -2,7 +2,7 @@
 // What the window and the page share: when a frame is shown, and how long the back end waits for
 // input while the program polls a still mouse. A back end with a host clock of the test's own
 // records what it shows and the waits it is asked for.
-#include "platform/paced_backend.h"
+#include "platform/host/paced_backend.h"
 
 #include <gtest/gtest.h>
 

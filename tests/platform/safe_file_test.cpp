@@ -3,7 +3,7 @@
 // replaced whole or refused with the old one kept, on a full disk, in a folder that takes no
 // new file, under a kill, among names others made, with the owner, group and mode of the old
 // file. Also files opened for reading without waiting.
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

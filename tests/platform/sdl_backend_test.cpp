@@ -266,6 +266,26 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   }
 }
 
+// Whether closing ends the program is the host policy's to say: one that keeps it (a kiosk's)
+// takes the close request and the program goes on.
+TEST_F(SdlBackendTest, AClosedWindowEndsNothingUnderAPolicyThatKeepsTheProgram) {
+  class KeepOpen : public platform::HostPolicy {
+    bool close_ends() const override { return false; }
+  };
+  sdl->set_policy(std::make_unique<KeepOpen>());
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  // Frames, not polls of a still mouse: those would wait for input that never comes.
+  try {
+    for (int i = 0; i < 3; ++i) next_frame();
+  } catch (const platform::ExitRequest& exit) {
+    FAIL() << "the program ended with " << exit.status;
+  }
+  EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0)
+      << "the close request was never taken";
+}
+
 class SdlScreenshotTest : public SdlBackendTest {
  protected:
   platform::SdlOptions options() const override {

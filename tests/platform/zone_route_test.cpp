@@ -2,7 +2,7 @@
 // The keys' way through the zones: which zone a pixel is in where zones overlap, and what each
 // key asks for from each place, over zones that overlap, cover one another whole, reach past the
 // picture or have no pixels at all.
-#include "platform/zone_route.h"
+#include "platform/host/zone_route.h"
 
 #include <gtest/gtest.h>
 

@@ -232,6 +232,8 @@ TEST(RunProgram, BadScriptsAndSnapshotFoldersAreRefusedBeforeTheRun) {
   const std::string empty = write_file(dir + "/empty.txt", "# nothing\n\n");
   const std::string snaps = write_file(dir + "/snaps.txt", "wait 10\nsnapshot a.png\n");
   const std::string file = write_file(dir + "/file", "x");
+  const std::string fifo = dir + "/fifo";  // nothing ever writes to it
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -239,6 +241,8 @@ TEST(RunProgram, BadScriptsAndSnapshotFoldersAreRefusedBeforeTheRun) {
       {{"--script", dir + "/none.txt"},
        "cannot read the script " + dir + "/none.txt: No such file or directory"},
       {{"--script", dir}, "cannot read the script " + dir + ": Is a directory"},
+      {{"--script", fifo}, "cannot read the script " + fifo + ": not a regular file"},
+      {{"--script", "/dev/zero"}, "cannot read the script /dev/zero: not a regular file"},
       {{"--script", bad},
        bad + ": line 2: unknown command 'jump' (move, move-units, down, up, click, wait or "
              "snapshot)"},
@@ -267,7 +271,9 @@ TEST(RunProgram, TheProgramsOwnOptionsReachItsBody) {
   const std::string script = write_file(dir + "/s.txt", "wait 10\n");
   const Body print_arguments = [](const platform::ProgramArguments& args) {
     for (const auto& [name, value] : args) std::printf("%s=%s;", name.c_str(), value.c_str());
-    std::printf("window=%s", platform::program_window() == nullptr ? "none" : "one");
+    std::printf(
+        "window=%s",
+        dynamic_cast<platform::SdlBackend*>(&platform::program_host()) == nullptr ? "none" : "one");
     return 7;
   };
   struct Case {
@@ -552,12 +558,12 @@ TEST(RunProgram, RecordingsReplaceTheOldScriptOnlyWhenWhole) {
   }
 }
 
-// In a window the program gets it through program_window(), at the scale asked for, titled
+// In a window the program's host is the window, at the scale asked for, titled
 // with its name; closing it is the program's to do by returning.
 TEST(RunProgram, WindowIsThereForTheProgram) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   const Body body = [](const platform::ProgramArguments&) {
-    platform::SdlBackend* window = platform::program_window();
+    auto* window = dynamic_cast<platform::SdlBackend*>(&platform::program_host());
     if (window == nullptr) return 5;
     int10(0x4F02, 0x0101);
     for (int poll = 0; poll < 100'000 && window->scale() != 2; ++poll) mouse(3);  // a frame shown

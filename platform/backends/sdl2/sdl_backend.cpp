@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: Zlib
-// The SDL2 window back end; the one file of the system that includes SDL.h.
+// The SDL2 window back end: the window, its events, pacing, screenshots. Its dealings with Xlib
+// (sdl_x11.cpp) and the zone outlines (sdl_zone_outlines.cpp) have files of their own.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
-#ifdef KIVLIB_HAVE_XLIB
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#endif
-
 #include <poll.h>
 
 #include <algorithm>
@@ -20,9 +15,12 @@
 #include <optional>
 #include <thread>
 
-#include "platform/headless.h"
+#include "platform/host/messages.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine.h"
 #include "platform/png_snapshot.h"
+#include "sdl_x11.h"
+#include "sdl_zone_outlines.h"
 
 namespace platform {
 
@@ -35,11 +33,6 @@ int64_t host_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// One line on stderr, "PROGRAM: text".
-void tell(const std::string& program, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
 // Drivers that open no window anyone can see. SDL falls back to them when no display answers,
@@ -92,99 +85,6 @@ bool start_video(std::string& error) {
   return true;
 }
 
-#ifdef KIVLIB_HAVE_XLIB
-// What Xlib's handlers below need to know: they are called with no way back to the back end.
-struct XWatch {
-  std::string program;
-  int status = 0;  // the program's status for a lost display
-  Window window = 0;
-};
-XWatch g_x_watch;
-
-// Called from inside Xlib, with no way back to the program's loop: the program ends here, with
-// its output flushed. With the server gone the window could not be torn down anyway: SDL would
-// wait forever for the server's replies, spinning a core.
-[[noreturn]] void end_with(const std::string& why) {
-  tell(g_x_watch.program, why);
-  std::fflush(nullptr);
-  std::_Exit(g_x_watch.status);
-}
-
-// Xlib calls this when the connection to the X server breaks, and ends the program itself if
-// it returns.
-int display_lost(Display*) { end_with("the connection to the display was lost"); }
-
-// Xlib's own handler prints the failed request over six lines and ends the program. The one
-// refusal a user causes is a window destroyed from outside (xdotool windowclose).
-int request_refused(Display* display, XErrorEvent* event) {
-  if (event->error_code == BadWindow && event->resourceid == g_x_watch.window) {
-    end_with("the window was closed from outside");
-  }
-  char text[160];
-  XGetErrorText(display, event->error_code, text, sizeof text);
-  end_with(std::string("the display refused a request: ") + text);
-}
-#endif
-
-// Ends the program at once if the display goes away or the window is destroyed under it; only
-// the X11 video driver needs it.
-#ifdef KIVLIB_HAVE_XLIB
-bool x11_window_info(SDL_Window* window, SDL_SysWMinfo& info) {
-  SDL_VERSION(&info.version);
-  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
-}
-#endif
-
-// The connection to the X server that shows `window`, to wait on; -1 under other drivers.
-int x11_connection(SDL_Window* window) {
-#ifdef KIVLIB_HAVE_XLIB
-  SDL_SysWMinfo info;
-  if (x11_window_info(window, info)) return ConnectionNumber(info.info.x11.display);
-#else
-  (void)window;
-#endif
-  return -1;
-}
-
-void end_when_the_window_is_lost(SDL_Window* window, const std::string& program, int status) {
-#ifdef KIVLIB_HAVE_XLIB
-  SDL_SysWMinfo info;
-  if (!x11_window_info(window, info)) return;
-  g_x_watch = {program, status, info.info.x11.window};
-  XSetIOErrorHandler(display_lost);
-  XSetErrorHandler(request_refused);
-#else
-  (void)window;
-  (void)program;
-  (void)status;
-#endif
-}
-
-// SDL passes a title through Xlib's conversion to the program's locale, and in the C locale the
-// program runs in that fails for any letter beyond ASCII: _NET_WM_NAME, the title that window
-// managers and screen readers show, would stay as it was, and WM_NAME would read as Latin-1.
-// SDL also keeps what the failed conversion allocated, a few bytes at each new title. Both are
-// set here as the UTF-8 they are; false under a video driver other than X11.
-bool set_x11_title(SDL_Window* window, const std::string& title) {
-#ifdef KIVLIB_HAVE_XLIB
-  SDL_SysWMinfo info;
-  if (!x11_window_info(window, info)) return false;
-  Display* display = info.info.x11.display;
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  const auto* text = reinterpret_cast<const unsigned char*>(title.data());
-  const int length = static_cast<int>(title.size());
-  for (const Atom name : {XInternAtom(display, "_NET_WM_NAME", False), XA_WM_NAME}) {
-    XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace, text, length);
-  }
-  XFlush(display);
-  return true;
-#else
-  (void)window;
-  (void)title;
-  return false;
-#endif
-}
-
 uint8_t button_bit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -198,25 +98,26 @@ uint8_t button_bit(uint8_t sdl_button) {
   }
 }
 
-// What a key does on the zones: none for the keys that are not the zones' own, nor for keys held
-// with Ctrl, Alt or the system key, which belong to the desktop's shortcuts.
-std::optional<ZoneKey> zone_key(const SDL_Keysym& key) {
-  if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return std::nullopt;
-  switch (key.sym) {
+// SDL's key as the host's; none for a key the host does not know.
+std::optional<HostKey> host_key(SDL_Keycode sym) {
+  switch (sym) {
     case SDLK_TAB:
-      return (key.mod & KMOD_SHIFT) != 0 ? ZoneKey::kPrevious : ZoneKey::kNext;
+      return HostKey::kTab;
     case SDLK_RIGHT:
+      return HostKey::kRight;
     case SDLK_DOWN:
-      return ZoneKey::kNext;
+      return HostKey::kDown;
     case SDLK_LEFT:
+      return HostKey::kLeft;
     case SDLK_UP:
-      return ZoneKey::kPrevious;
+      return HostKey::kUp;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
+      return HostKey::kEnter;
     case SDLK_SPACE:
-      return ZoneKey::kPress;
+      return HostKey::kSpace;
     case SDLK_ESCAPE:
-      return ZoneKey::kBack;
+      return HostKey::kEscape;
     default:
       return std::nullopt;
   }
@@ -233,36 +134,6 @@ SDL_Rect usable_screen(SDL_Window* window) {
 // The largest whole factor at which a picture of width x height fits `screen`; 0 when none.
 int fitting_scale(const SDL_Rect& screen, int width, int height) {
   return std::min(screen.w / width, screen.h / height);
-}
-
-// Digits 3 pixels wide and 5 high, one row a nibble (bit 2 leftmost), for the zone numbers.
-constexpr uint8_t kDigits[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-};
-// Each digit pixel is a square of this many picture pixels, so that numbers read at scale 1.
-constexpr int kDigitPixel = 2;
-
-// The black plate of a number, at (0, 0): four digit pixels a digit, and a border of one.
-SDL_Rect number_plate(const std::string& digits) {
-  return {0, 0, static_cast<int>(digits.size()) * 4 * kDigitPixel + kDigitPixel, 7 * kDigitPixel};
-}
-
-void draw_number(SDL_Renderer* renderer, const std::string& digits, const SDL_Rect& plate) {
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer, &plate);
-  SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
-  for (size_t i = 0; i < digits.size(); ++i) {
-    const uint8_t* rows = kDigits[digits[i] - '0'];
-    for (int row = 0; row < 5; ++row) {
-      for (int col = 0; col < 3; ++col) {
-        if ((rows[row] >> (2 - col) & 1) == 0) continue;
-        const SDL_Rect dot{plate.x + kDigitPixel * (1 + static_cast<int>(i) * 4 + col),
-                           plate.y + kDigitPixel * (1 + row), kDigitPixel, kDigitPixel};
-        SDL_RenderFillRect(renderer, &dot);
-      }
-    }
-  }
 }
 
 // The first PROGRAM-NNN.png not yet in `dir`; empty when all thousand are taken.
@@ -371,25 +242,26 @@ bool SdlBackend::handle_events(Machine& machine, int wait) {
 void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      machine.exit(exits_.closed);
+      take(machine, HostEvent::close());
+      break;
     case SDL_MOUSEMOTION:
       if (came_back(picture_x(event.motion.x), picture_y(event.motion.y))) break;
-      move_pointer(machine, event.motion.x, event.motion.y);
+      take(machine, HostEvent::pointer(picture_x(event.motion.x), picture_y(event.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      move_pointer(machine, event.button.x, event.button.y);
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        set_buttons(machine, static_cast<uint8_t>(buttons_ | button_bit(event.button.button)));
-      } else {
-        set_buttons(machine, static_cast<uint8_t>(buttons_ & ~button_bit(event.button.button)));
-      }
+    case SDL_MOUSEBUTTONUP: {
+      take(machine, HostEvent::pointer(picture_x(event.button.x), picture_y(event.button.y)));
+      const uint8_t bit = button_bit(event.button.button);
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      take(machine,
+           HostEvent::buttons_held(static_cast<uint8_t>(down ? buttons_ | bit : buttons_ & ~bit)));
       break;
+    }
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_F12) {
         if (event.key.repeat == 0) save_screenshot(machine);
       } else {
-        take_key(machine, event);
+        take_key(machine, event.key.keysym, event.key.repeat != 0);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -403,19 +275,23 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   }
 }
 
-void SdlBackend::take_key(Machine& machine, const SDL_Event& event) {
-  const std::optional<ZoneKey> key = zone_key(event.key.keysym);
-  if (key) PacedBackend::take_key(machine, *key, event.key.repeat != 0);
+void SdlBackend::take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat) {
+  const std::optional<HostKey> key = host_key(keysym.sym);
+  if (!key) return;
+  const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+  const bool shortcut = (keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+  take(machine, HostEvent::pressed({*key, shift, shortcut, repeat}));
 }
 
-// A key's move and click go the way of the user's own, and are recorded as such; the host
-// pointer follows.
-void SdlBackend::pointer_to(Machine& machine, int x, int y) {
-  move_pointer(machine, x, y);
-  warp_host_pointer(x, y);
-}
+// The user's moves and clicks, and those of keys, are recorded alike.
+void SdlBackend::pointer_to(Machine& machine, int x, int y) { move_pointer(machine, x, y); }
 
 void SdlBackend::buttons_to(Machine& machine, uint8_t buttons) { set_buttons(machine, buttons); }
+
+// The host pointer follows a key's move.
+void SdlBackend::key_moved_pointer(int x, int y) { warp_host_pointer(x, y); }
+
+void SdlBackend::close(Machine& machine) { machine.exit(exits_.closed); }
 
 // The renderer has already mapped the event from window pixels to picture pixels; a pointer
 // beyond the picture (the black border of a fullscreen window) stands at its edge.
@@ -561,28 +437,10 @@ void SdlBackend::redraw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  if (options_.show_zones && texture_ != nullptr) draw_zones();
-  SDL_RenderPresent(renderer_);
-}
-
-// In picture pixels: the renderer's logical size scales the outlines with the picture. Each
-// zone gets a yellow outline on its edge pixels, a black one inside it so that it shows on
-// any picture, and its number on a tab just above its top-left corner, where it covers nothing
-// of the button's own label (moved onto the picture for a zone at its edge).
-void SdlBackend::draw_zones() {
-  for (const HostZone& z : zones()) {
-    const SDL_Rect edge{z.x, z.y, z.width, z.height};
-    const SDL_Rect inner{z.x + 1, z.y + 1, z.width - 2, z.height - 2};
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);
-    SDL_RenderDrawRect(renderer_, &edge);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderDrawRect(renderer_, &inner);
-    const std::string digits = std::to_string(z.number);
-    SDL_Rect plate = number_plate(digits);
-    plate.x = std::clamp(z.x, 0, std::max(0, watch_.width() - plate.w));
-    plate.y = std::clamp(z.y - plate.h, 0, std::max(0, watch_.height() - plate.h));
-    draw_number(renderer_, digits, plate);
+  if (options_.show_zones && texture_ != nullptr) {
+    draw_zone_outlines(renderer_, zones(), watch_.width(), watch_.height());
   }
+  SDL_RenderPresent(renderer_);
 }
 
 }  // namespace platform

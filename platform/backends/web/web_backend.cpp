@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/display_timing.h"
 #include "platform/machine.h"
@@ -17,8 +20,34 @@ namespace {
 // ImageData holds red, green, blue, alpha bytes: little-endian, that is alpha in the top byte.
 constexpr FrameWatch::ColourLayout kRgbaBytes{0, 8, 16};
 
-// What web_peek_event hands over of an event.
+// What web_peek_event hands over of an event, and the longest key name it passes.
 constexpr int kEventInts = 5;
+constexpr int kKeyNameBytes = 16;
+
+// The page's keys (KeyboardEvent.key) as the host's.
+struct NamedKey {
+  const char* name;
+  HostKey key;
+};
+constexpr NamedKey kKeys[] = {
+    {"Tab", HostKey::kTab},        {"ArrowRight", HostKey::kRight}, {"ArrowDown", HostKey::kDown},
+    {"ArrowLeft", HostKey::kLeft}, {"ArrowUp", HostKey::kUp},       {"Enter", HostKey::kEnter},
+    {" ", HostKey::kSpace},        {"Escape", HostKey::kEscape},
+};
+
+// Their names, one a line, for the page to know which keys to take.
+std::string key_names() {
+  std::string names;
+  for (const NamedKey& named : kKeys) names += std::string(named.name) + "\n";
+  return names;
+}
+
+std::optional<HostKey> host_key(std::string_view name) {
+  for (const NamedKey& named : kKeys) {
+    if (name == named.name) return named.key;
+  }
+  return std::nullopt;
+}
 
 // clang-format would break the JavaScript of the EM_JS blocks below.
 // clang-format off
@@ -26,8 +55,9 @@ constexpr int kEventInts = 5;
 // 2D context, and a count of the frames drawn (what the idle measurement reads). A run of moves
 // with the same buttons is kept as its last one; a change of buttons is an event of its own, and
 // so is each key. Every event carries the buttons held when it came.
-EM_JS(void, web_attach, (), {
+EM_JS(void, web_attach, (const char* key_names), {
   const canvas = Module.canvas;
+  const hostKeys = new Set(UTF8ToString(key_names).split("\n"));
   const state = {queue: [], buttons: 0, presents: 0, wake: null, context: canvas.getContext("2d")};
   Module.web = state;
   const push = (event) => {
@@ -47,12 +77,12 @@ EM_JS(void, web_attach, (), {
     const last = state.queue[state.queue.length - 1];
     const before = state.queue.length > 1 ? state.queue[state.queue.length - 2].buttons
                                           : state.buttons;
-    if (last && last.key < 0 && last.buttons === buttons && before === buttons) {
+    if (last && last.key === null && last.buttons === buttons && before === buttons) {
       last.x = x;
       last.y = y;
       if (state.wake) state.wake();
     } else {
-      push({x: x, y: y, buttons: buttons, key: -1, repeat: false});
+      push({x: x, y: y, buttons: buttons, key: null, shift: false, repeat: false});
     }
   };
   canvas.addEventListener("pointermove", take);
@@ -63,38 +93,29 @@ EM_JS(void, web_attach, (), {
   });
   canvas.addEventListener("pointerup", take);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-  // The keys that walk the zones, as ZoneKey numbers them: next, previous, press, back. With
-  // Ctrl, Alt or Meta held a key is the browser's. Tab and Shift+Tab go round the zones, and
-  // do not take the focus off the canvas while the program runs.
-  const zoneKey = (event) => {
-    if (event.ctrlKey || event.altKey || event.metaKey) return -1;
-    switch (event.key) {
-      case "Tab": return event.shiftKey ? 1 : 0;
-      case "ArrowRight": case "ArrowDown": return 0;
-      case "ArrowLeft": case "ArrowUp": return 1;
-      case "Enter": case " ": return 2;
-      case "Escape": return 3;
-      default: return -1;
-    }
-  };
+  // The keys the host knows (key_names) are taken by their names; what each does is the host's
+  // to say. With Ctrl, Alt or Meta held a key is the browser's. Tab and Shift+Tab do not take
+  // the focus off the canvas while the program runs.
   canvas.addEventListener("keydown", (event) => {
-    const key = zoneKey(event);
-    if (key < 0) return;
+    if (event.ctrlKey || event.altKey || event.metaKey || !hostKeys.has(event.key)) return;
     event.preventDefault();
-    push({x: 0, y: 0, buttons: held(), key: key, repeat: event.repeat});
+    push({x: 0, y: 0, buttons: held(), key: event.key, shift: event.shiftKey,
+          repeat: event.repeat});
   });
 });
 
-// The oldest event not yet taken into out[0..4]: canvas pixel x, y, the buttons, the key (-1 for
-// a pointer event) and whether it repeats.
-EM_JS(int, web_peek_event, (int* out), {
+// The oldest event not yet taken into out[0..4]: canvas pixel x, y, the buttons, whether it is
+// a key, and the key's Shift and repeat as bits 0 and 1; the key's name into `key` (empty for a
+// pointer event).
+EM_JS(int, web_peek_event, (int* out, char* key, int key_size), {
   const event = Module.web.queue[0];
   if (!event) return 0;
   HEAP32[out >> 2] = event.x;
   HEAP32[(out >> 2) + 1] = event.y;
   HEAP32[(out >> 2) + 2] = event.buttons;
-  HEAP32[(out >> 2) + 3] = event.key;
-  HEAP32[(out >> 2) + 4] = event.repeat ? 1 : 0;
+  HEAP32[(out >> 2) + 3] = event.key === null ? 0 : 1;
+  HEAP32[(out >> 2) + 4] = (event.shift ? 1 : 0) | (event.repeat ? 2 : 0);
+  stringToUTF8(event.key === null ? "" : event.key, key, key_size);
   return 1;
 });
 
@@ -151,13 +172,14 @@ int64_t host_now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6);
 }  // namespace
 
 WebBackend::WebBackend() : PacedBackend(host_now_ns, kRgbaBytes) {
-  web_attach();
+  web_attach(key_names().c_str());
   web_resize(watch_.shown_width(), watch_.shown_height());
 }
 
 void WebBackend::wait_for_input(Machine& machine, int ms) {
   int event[kEventInts];
-  if (web_peek_event(event) == 0 && ms != 0) {
+  char key[kKeyNameBytes];
+  if (web_peek_event(event, key, sizeof key) == 0 && ms != 0) {
     web_wait_input(ms);
     last_yield_ns_ = pacer_.host_ns();
     machine.advance_to(last_yield_ns_);
@@ -190,14 +212,17 @@ void WebBackend::sleep_ms(int ms) {
 
 void WebBackend::take_input(Machine& machine) {
   int event[kEventInts];
-  while (web_peek_event(event) != 0) {
+  char name[kKeyNameBytes];
+  while (web_peek_event(event, name, sizeof name) != 0) {
     web_take_event();
-    if (event[3] >= 0) {
-      take_key(machine, static_cast<ZoneKey>(event[3]), event[4] != 0);
+    if (event[3] != 0) {
+      if (const std::optional<HostKey> key = host_key(name)) {
+        take(machine, HostEvent::pressed({*key, (event[4] & 1) != 0, false, (event[4] & 2) != 0}));
+      }
       continue;
     }
-    pointer_to(machine, event[0], event[1]);
-    buttons_to(machine, static_cast<uint8_t>(event[2]));
+    take(machine, HostEvent::pointer(event[0], event[1]));
+    take(machine, HostEvent::buttons_held(static_cast<uint8_t>(event[2])));
   }
 }
 

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: Zlib
 // The headless back end, the machine's default: no window, a virtual clock, input played from a
-// queue of timed events. The same events always give the same frames. Also the stop signals,
-// which every back end honours.
+// queue of timed events. The same events always give the same frames. Every back end honours
+// the stop signals (platform/host/stop_signals.h).
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/host/host.h"
+#include "platform/host/stop_signals.h"
 
 namespace platform {
 
@@ -22,7 +23,8 @@ struct InputEvent {
   uint8_t buttons = 0;  // Buttons: the new state, bit 0 left, 1 right, 2 middle
 };
 
-class HeadlessBackend : public Backend {
+// As a host it shows nothing: what the program tells it goes nowhere.
+class HeadlessBackend : public Backend, public Host {
  public:
   // While the program waits on a still mouse and nothing is queued, machine time moves on by
   // this much per poll.
@@ -47,19 +49,5 @@ class HeadlessBackend : public Backend {
   std::deque<InputEvent> queue_;
   int64_t last_ns_ = 0;
 };
-
-// SIGTERM and SIGINT end a run with status `status_base` + the signal (128 is what shells and
-// supervisors expect). The handler only notes the signal; the back ends end the program through
-// Machine::exit at their next tick or idle, after the snapshot being written, if any, has been
-// finished or dropped. SIGINT is caught even when it was ignored at start (a background job's),
-// so that both signals end every run alike.
-void catch_stop_signals(int status_base);
-namespace detail {
-extern volatile std::sig_atomic_t caught_stop_signal;
-}
-// The stop signal caught, 0 when none. Inline: the machine asks after every call.
-inline int stop_signal() { return detail::caught_stop_signal; }
-// Ends the program with the status base + the stop signal when one was caught.
-void end_if_stopped(Machine& machine);
 
 }  // namespace platform

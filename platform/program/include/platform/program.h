@@ -64,9 +64,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/host/host.h"
 
-class SdlBackend;
+namespace platform {
 
 // Every way a program run through run_program ends, by exit status.
 enum ProgramStatus : int {
@@ -114,9 +114,10 @@ struct Program {
 int run_program(int argc, char** argv, const Program& program,
                 const std::function<int(const ProgramArguments&)>& body);
 
-// The window, when the program runs in one (nullptr headless, and before body), for what only
-// a window does: the zones its keys walk and its title names (set_zones()), outlined when the
-// program asks (outline_zones(), as kivmenu's --show-zones does).
-SdlBackend* program_window();
+// The host the program runs on, whichever the options chose, for what the program tells it:
+// the zones the window's keys walk and its title names (set_zones()), outlined when the program
+// asks (outline_zones(), as kivmenu's --show-zones does). Headless, and before body, a host that
+// does nothing with them.
+Host& program_host();
 
 }  // namespace platform

@@ -69,7 +69,7 @@ struct ScriptExits {
 // lost. Once every step has been played and the program has spent kGraceNs more waiting on a
 // still mouse, the script cannot be what the program waits for: it says so on stderr and ends
 // the program with `ended`.
-class ScriptedBackend : public Backend {
+class ScriptedBackend : public Backend, public Host {
  public:
   static constexpr int64_t kGraceNs = 5'000'000'000;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/frame_watch.h"
+#include "platform/host/frame_watch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,8 +17,9 @@
 //
 // Pointer: the host pointer is hidden over the window; its position in the picture's pixels,
 // times kUnitsPerPixel, goes to the mouse driver, and its buttons as they are. Closing the
-// window ends the program with the program's status for it (SdlExits); SIGTERM and SIGINT,
-// once caught (catch_stop_signals in headless.h), end it within a frame.
+// window ends the program with the program's status for it (SdlExits), as the host policy
+// (platform/host/host_input.h) has it by default; SIGTERM and SIGINT,
+// once caught (catch_stop_signals in platform/host/stop_signals.h), end it within a frame.
 //
 // Keys, for people who cannot use a mouse (ZoneRoute): Tab and the arrows move the pointer from
 // zone to zone, Enter and Space click, Escape clicks the zone that goes back. Each becomes a move
@@ -47,7 +48,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/paced_backend.h"
+#include "platform/host/paced_backend.h"
 #include "platform/script_recorder.h"
 
 struct SDL_Window;
@@ -55,6 +56,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 union SDL_Event;
+struct SDL_Keysym;
 
 namespace platform {
 
@@ -88,7 +90,7 @@ class SdlBackend : public PacedBackend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // Whether the zones given to set_zones() are outlined (at first as SdlOptions::show_zones).
-  void outline_zones(bool on);
+  void outline_zones(bool on) override;
   // Records the user's input from now on.
   void record_to(std::unique_ptr<ScriptRecorder> recorder) { recorder_ = std::move(recorder); }
 
@@ -113,9 +115,11 @@ class SdlBackend : public PacedBackend {
   // when none came.
   bool handle_events(Machine& machine, int wait);
   void handle(Machine& machine, const SDL_Event& event);
-  void take_key(Machine& machine, const SDL_Event& event);
+  void take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat);
   void pointer_to(Machine& machine, int x, int y) override;
   void buttons_to(Machine& machine, uint8_t buttons) override;
+  void key_moved_pointer(int x, int y) override;
+  void close(Machine& machine) override;
   int picture_x(int x) const;
   int picture_y(int y) const;
   void move_pointer(Machine& machine, int x, int y);
@@ -128,7 +132,6 @@ class SdlBackend : public PacedBackend {
   void tell_too_large(const SDL_Rect& screen, int width, int height, int fits);
   void upload();
   void redraw();
-  void draw_zones();
 
   SdlOptions options_;
   SdlExits exits_;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/zone_route.h"
+#include "platform/host/zone_route.h"
 
 #include <algorithm>
 #include <climits>

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paced_backend.h"
+#include "platform/host/paced_backend.h"
 
 namespace platform {
 

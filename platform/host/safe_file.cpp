@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/safe_file.h"
+#include "platform/host/safe_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -327,16 +328,21 @@ std::FILE* open_regular_file(const char* path) {
   if (file == nullptr) keeping_errno([fd] { ::close(fd); });
   return file;
 }
+// Read a block at a time, so that a small file under a large limit costs what it holds.
 bool read_regular_file(const char* path, size_t limit, std::string& text) {
   std::FILE* file = open_regular_file(path);
   if (file == nullptr) return false;
-  text.resize(limit + 1);
-  const size_t got = std::fread(text.data(), 1, text.size(), file);
+  char block[1 << 16];
+  size_t got = 0;
+  text.clear();
+  while (text.size() <= limit &&
+         (got = std::fread(block, 1, std::min(sizeof block, limit + 1 - text.size()), file)) > 0) {
+    text.append(block, got);
+  }
   const bool failed = std::ferror(file) != 0;
   keeping_errno([file] { std::fclose(file); });
-  text.resize(got);
   if (failed) return false;
-  if (got > limit) {
+  if (text.size() > limit) {
     errno = EFBIG;
     return false;
   }

@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: Zlib
-#include "platform/paced_backend.h"
+#include "platform/host/paced_backend.h"
 
 #include <string_view>
 #include <utility>
 
-#include "platform/headless.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine.h"
 
 namespace platform {
-
-namespace {
-
-// The picture pixel the program puts its cursor on.
-int pointer_pixel(int16_t units) { return units / kUnitsPerPixel; }
-
-}  // namespace
 
 void PacedBackend::tick(Machine& machine) {
   if (pacer_.check_due(machine)) {
@@ -51,27 +44,17 @@ void PacedBackend::idle(Machine& machine) {
 }
 
 void PacedBackend::set_zones(std::vector<HostZone> zones) {
-  route_.set_zones(std::move(zones));
+  router_.route().set_zones(std::move(zones));
   zones_changed();
 }
 
-void PacedBackend::take_key(Machine& machine, ZoneKey key, bool repeat) {
-  route_.set_picture_size(watch_.shown_width(), watch_.shown_height());
-  const MouseDriver& mouse = machine.mouse();
-  const ZoneStep step =
-      route_.step(key, repeat, pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
-  if (step.move) pointer_to(machine, step.x, step.y);
-  if (step.click) {
-    // The driver keeps a press released at once down until the program has seen it.
-    const uint8_t held = mouse.buttons();
-    buttons_to(machine, static_cast<uint8_t>(held | 1));
-    buttons_to(machine, static_cast<uint8_t>(held & ~1));
-  }
+void PacedBackend::take(Machine& machine, const HostEvent& event) {
+  router_.route().set_picture_size(watch_.shown_width(), watch_.shown_height());
+  router_.take(machine, event);
 }
 
 void PacedBackend::follow_pointer(Machine& machine) {
-  const MouseDriver& mouse = machine.mouse();
-  const HostZone* under = route_.zone_at(pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
+  const HostZone* under = router_.zone_under_pointer(machine);
   const std::string_view label = under != nullptr ? std::string_view(under->label) : "";
   if (label == label_) return;
   label_ = label;

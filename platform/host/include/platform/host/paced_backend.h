@@ -10,24 +10,28 @@
 // has shown nothing new and the program has done nothing between two waits but poll the same
 // answer, nothing can change until the host sends input, and it waits for that alone.
 //
+// Input: the back end maps its native input to host events and hands each to take(); one
+// InputRouter (host_input.h) takes them to the mouse driver through the back end's pointer path
+// (InputSink), and its policy says where each key goes and whether closing ends the program.
+//
 // Zones: the program reports the zones of the screen shown (set_zones). The keys walk them
-// (ZoneRoute; the back end reads its keys and applies the step through its own pointer path), and
-// whenever the zone under the pointer changes, by a move, a key or new zones, the back end is told
-// what it is called (show_label), for a title or a screen reader. The pointer is where the mouse
-// driver has it: where the program draws its cursor.
+// (ZoneRoute), and whenever the zone under the pointer changes, by a move, a key or new zones, the
+// back end is told what it is called (show_label), for a title or a screen reader. The pointer is
+// where the mouse driver has it: where the program draws its cursor.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/frame_watch.h"
-#include "platform/host_pacer.h"
-#include "platform/zone_route.h"
+#include "platform/host/frame_watch.h"
+#include "platform/host/host.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_pacer.h"
 
 namespace platform {
 
-class PacedBackend : public Backend {
+class PacedBackend : public Backend, public Host, protected InputSink {
  public:
   // The wait for input that lasts until input comes (wait_for_input).
   static constexpr int kUntilInput = -1;
@@ -39,11 +43,15 @@ class PacedBackend : public Backend {
   void idle(Machine& machine) final;
 
   // The zones of the screen shown now, in picture pixels; none: the keys do nothing.
-  void set_zones(std::vector<HostZone> zones);
+  void set_zones(std::vector<HostZone> zones) final;
+  // Where keys go and whether closing ends the program, from now on (at first HostPolicy's).
+  void set_policy(std::unique_ptr<const HostPolicy> policy) {
+    router_.set_policy(std::move(policy));
+  }
 
  protected:
   PacedBackend(HostPacer::Clock host_now, FrameWatch::ColourLayout layout)
-      : pacer_(host_now), watch_(layout) {}
+      : pacer_(host_now), watch_(layout), router_(*this) {}
 
   // Ties machine time to the host clock at the first look.
   virtual void start(Machine& machine) { pacer_.start(machine); }
@@ -61,16 +69,12 @@ class PacedBackend : public Backend {
   // set_zones() was called: zones() holds the new ones.
   virtual void zones_changed() {}
 
-  const std::vector<HostZone>& zones() const { return route_.zones(); }
-  // Does what `key` asks, with the pointer where the mouse driver has it, as the user's own
-  // pointer would: a move through pointer_to(), then the left button pressed and released
-  // through buttons_to(), the other buttons kept as the host holds them. `repeat`: the key is
-  // held.
-  void take_key(Machine& machine, ZoneKey key, bool repeat);
-  // The pointer to picture pixel (x, y), and the buttons to `buttons`, by the way the host's own
-  // input reaches the mouse driver.
-  virtual void pointer_to(Machine& machine, int x, int y) = 0;
-  virtual void buttons_to(Machine& machine, uint8_t buttons) = 0;
+  const std::vector<HostZone>& zones() const { return router_.route().zones(); }
+  // One host event, as the back end maps its native input. A key the policy gives the zones does
+  // what it asks with the pointer where the mouse driver has it, as the user's own pointer would:
+  // a move through pointer_to() (then key_moved_pointer()), then the left button pressed and
+  // released through buttons_to(), the other buttons kept as the host holds them.
+  void take(Machine& machine, const HostEvent& event);
 
   // Presents the frame as it is now.
   void present_now(Machine& machine);
@@ -88,7 +92,7 @@ class PacedBackend : public Backend {
   // Tells show_label() when the zone under the pointer has another label.
   void follow_pointer(Machine& machine);
 
-  ZoneRoute route_;
+  InputRouter router_;
   std::string label_;  // the last one shown
 };
 

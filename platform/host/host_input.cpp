@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: Zlib
+#include "platform/host/host_input.h"
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+// The picture pixel the program puts its cursor on.
+int pointer_pixel(int16_t units) { return units / kUnitsPerPixel; }
+
+}  // namespace
+
+ZoneKey zone_key(const KeyPress& press) {
+  switch (press.key) {
+    case HostKey::kTab:
+      return press.shift ? ZoneKey::kPrevious : ZoneKey::kNext;
+    case HostKey::kRight:
+    case HostKey::kDown:
+      return ZoneKey::kNext;
+    case HostKey::kLeft:
+    case HostKey::kUp:
+      return ZoneKey::kPrevious;
+    case HostKey::kEnter:
+    case HostKey::kSpace:
+      return ZoneKey::kPress;
+    case HostKey::kEscape:
+      return ZoneKey::kBack;
+  }
+  return ZoneKey::kPress;  // not reached: every key is named above
+}
+
+KeyGoes HostPolicy::key_goes(const KeyPress& press) const {
+  return press.shortcut ? KeyGoes::kNowhere : KeyGoes::kZones;
+}
+
+void InputRouter::take(Machine& machine, const HostEvent& event) {
+  switch (event.kind) {
+    case HostEvent::Kind::kPointer:
+      sink_.pointer_to(machine, event.x, event.y);
+      break;
+    case HostEvent::Kind::kButtons:
+      sink_.buttons_to(machine, event.buttons);
+      break;
+    case HostEvent::Kind::kKey:
+      if (policy_->key_goes(event.key) == KeyGoes::kZones) walk_zones(machine, event.key);
+      break;
+    case HostEvent::Kind::kClose:
+      if (policy_->close_ends()) sink_.close(machine);
+      break;
+  }
+}
+
+const HostZone* InputRouter::zone_under_pointer(Machine& machine) const {
+  const MouseDriver& mouse = machine.mouse();
+  return route_.zone_at(pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
+}
+
+// The key's move and click go the way of the user's own pointer.
+void InputRouter::walk_zones(Machine& machine, const KeyPress& press) {
+  const MouseDriver& mouse = machine.mouse();
+  const ZoneStep step = route_.step(zone_key(press), press.repeat, pointer_pixel(mouse.x()),
+                                    pointer_pixel(mouse.y()));
+  if (step.move) {
+    sink_.pointer_to(machine, step.x, step.y);
+    sink_.key_moved_pointer(step.x, step.y);
+  }
+  if (step.click) {
+    // The driver keeps a press released at once down until the program has seen it.
+    const uint8_t held = mouse.buttons();
+    sink_.buttons_to(machine, static_cast<uint8_t>(held | 1));
+    sink_.buttons_to(machine, static_cast<uint8_t>(held & ~1));
+  }
+}
+
+}  // namespace platform

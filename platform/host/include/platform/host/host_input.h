@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: Zlib
+// Host input as one stream: every back end that shows the machine maps its native input (SDL's
+// events, the page's DOM events) to HostEvents, one mapping per back end, and hands them to one
+// InputRouter. The router takes the pointer and the buttons to the mouse driver by the back end's
+// own pointer path, and asks a HostPolicy where each key goes and whether a close request ends
+// the program.
+//
+// The default policy: a key held with Ctrl, Alt or the system key belongs to the desktop's
+// shortcuts and goes nowhere; a key the zones know (zone_key()) walks the zones (ZoneRoute: a move
+// and a click, taken as the user's own); any other goes nowhere. A close request ends the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/host/zone_route.h"
+
+namespace platform {
+
+class Machine;
+
+// The keys of the host that mean something to it, whatever the native key codes.
+enum class HostKey : uint8_t { kTab, kRight, kDown, kLeft, kUp, kEnter, kSpace, kEscape };
+
+struct KeyPress {
+  HostKey key;
+  bool shift = false;
+  bool shortcut = false;  // held with Ctrl, Alt or the system key
+  bool repeat = false;    // the key is held and this is its repetition
+};
+
+struct HostEvent {
+  enum class Kind : uint8_t { kPointer, kButtons, kKey, kClose };
+  Kind kind;
+  int x = 0;  // kPointer: picture pixel
+  int y = 0;
+  uint8_t buttons = 0;  // kButtons: bit 0 left, 1 right, 2 middle
+  KeyPress key{};       // kKey
+
+  static HostEvent pointer(int x, int y) { return {Kind::kPointer, x, y}; }
+  static HostEvent buttons_held(uint8_t buttons) { return {Kind::kButtons, 0, 0, buttons}; }
+  static HostEvent pressed(KeyPress key) { return {Kind::kKey, 0, 0, 0, key}; }
+  static HostEvent close() { return {Kind::kClose}; }
+};
+
+// What a key does on the zones: Tab, the arrows, Enter, Space and Escape; Shift+Tab goes back.
+ZoneKey zone_key(const KeyPress& press);
+
+// Where a key goes.
+enum class KeyGoes : uint8_t {
+  kZones,    // the zone route: a move and a click on the mouse driver
+  kProgram,  // the program's own keyboard; none takes keys yet, so it is dropped
+  kNowhere,
+};
+
+class HostPolicy {
+ public:
+  virtual ~HostPolicy() = default;
+  virtual KeyGoes key_goes(const KeyPress& press) const;
+  // Whether a close request (the window's close button) ends the program.
+  virtual bool close_ends() const { return true; }
+};
+
+// What the router drives in the back end: its way from host input to the mouse driver.
+class InputSink {
+ public:
+  // The pointer to picture pixel (x, y), and the buttons to `buttons`, as the host's own pointer
+  // reaches the mouse driver.
+  virtual void pointer_to(Machine& machine, int x, int y) = 0;
+  virtual void buttons_to(Machine& machine, uint8_t buttons) = 0;
+  // A key has moved the pointer to (x, y): a host pointer of the back end's own may follow.
+  virtual void key_moved_pointer(int x, int y) { (void)x, (void)y; }
+  // Ends the program as closing it does.
+  virtual void close(Machine& machine) { (void)machine; }
+
+ protected:
+  ~InputSink() = default;
+};
+
+class InputRouter {
+ public:
+  explicit InputRouter(InputSink& sink) : sink_(sink) {}
+
+  void take(Machine& machine, const HostEvent& event);
+  void set_policy(std::unique_ptr<const HostPolicy> policy) { policy_ = std::move(policy); }
+
+  // The zones the keys walk, over a picture of the size given.
+  ZoneRoute& route() { return route_; }
+  const ZoneRoute& route() const { return route_; }
+  // The zone under the mouse driver's pointer, where the program draws its cursor; nullptr over
+  // none.
+  const HostZone* zone_under_pointer(Machine& machine) const;
+
+ private:
+  void walk_zones(Machine& machine, const KeyPress& press);
+
+  InputSink& sink_;
+  std::unique_ptr<const HostPolicy> policy_ = std::make_unique<HostPolicy>();
+  ZoneRoute route_;
+};
+
+}  // namespace platform
