@@ -32,18 +32,20 @@ shot() {
   sleep 0.3
   import -window "$wid" "$work/window/$3"
 }
+# A press held a moment, on the zone LABEL once the screen has set its zones.
 click() {
-  xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
+  over "$wid" "$1" "$2" "$3" || exit 1
+  xdotool mousedown 1
   sleep 0.15
   xdotool mouseup 1
   sleep 1
 }
 
 shot 300 120 menu-window.png
-click 50 250
+click 50 250 "Módulo 6153"
 shot 300 300 module-window.png
-click 540 410
-click 560 420
+click 540 410 Volver
+click 560 420 Salir
 for _ in $(seq 50); do kill -0 "$menu" 2>/dev/null || break; sleep 0.1; done
 wait "$menu"
 status=$?

@@ -23,18 +23,20 @@ shot() {
   sleep 1
   import -window "$wid" "$work/window/$3"
 }
-# A click as a quick hand or a touchpad tap makes it: press and release at once.
+# A click as a quick hand or a touchpad tap makes it, press and release at once, on the zone
+# LABEL once the screen has set its zones.
 click() {
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  over "$wid" "$1" "$2" "$3" || exit 1
+  xdotool click 1
   sleep 1
 }
 
 shot 50 250 menu.png
-click 50 250
+click 50 250 "Módulo 6153"
 shot 300 300 module.png
-click 540 410
+click 540 410 Volver
 shot 300 300 back.png
-click 560 420
+click 560 420 Salir
 for _ in $(seq 50); do kill -0 "$menu" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$menu" 2>/dev/null; then
   echo "window test: kivmenu still runs after the click on the exit zone"; cat "$work/window/trace.txt"
