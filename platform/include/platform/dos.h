@@ -3,8 +3,8 @@
 // the 64 KB display window at segment A000h, and program exit.
 //
 // This is the one header of the platform through which the library reaches the machine (beside
-// it, platform/safe_file.h gives the library's file I/O its safe forms). Every call lands on the
-// current emulated machine (platform/machine.h); a program that sets none up gets a headless
+// it, platform/host/safe_file.h gives the library's file I/O its safe forms). Every call lands on
+// the current emulated machine (platform/machine.h); a program that sets none up gets a headless
 // one on its first call.
 #pragma once
 
