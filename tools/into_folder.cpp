@@ -22,16 +22,6 @@ namespace fs = std::filesystem;
 // Links followed for one name before it is taken for a loop, as the system's own limit does.
 constexpr int kMaxLinks = 40;
 
-// Each picture of `menu` once, with the screen that names it first.
-std::vector<const app::MenuScreen*> first_screens(const app::MenuFile& menu) {
-  std::vector<const app::MenuScreen*> firsts;
-  std::set<std::string_view> seen;
-  for (const app::MenuScreen& s : menu.screens) {
-    if (seen.insert(s.picture).second) firsts.push_back(&s);
-  }
-  return firsts;
-}
-
 // Where a write lands: the path, and the last link followed on the way and what it holds.
 struct Landing {
   fs::path at;
@@ -116,6 +106,15 @@ std::string why_outside(const fs::path& root, const std::string& dir, const std:
 
 }  // namespace
 
+std::vector<size_t> first_screens(const app::MenuFile& menu) {
+  std::vector<size_t> firsts;
+  std::set<std::string_view> seen;
+  for (size_t i = 0; i < menu.screens.size(); ++i) {
+    if (seen.insert(menu.screens[i].picture).second) firsts.push_back(i);
+  }
+  return firsts;
+}
+
 std::string file_line(const std::string& file, int line) {
   return line > 0 ? file + ":" + std::to_string(line) : file;
 }
@@ -125,18 +124,19 @@ std::vector<std::string> pictures_leaving(const app::MenuFile& menu, const std::
   const fs::path root = fs::canonical(dir, error);
   if (error) return {dir + ": " + error.message()};
   std::vector<std::string> refused;
-  for (const app::MenuScreen* s : first_screens(menu)) {
-    const std::string why = why_outside(root, dir, s->picture);
+  for (const size_t i : first_screens(menu)) {
+    const app::MenuScreen& s = menu.screens[i];
+    const std::string why = why_outside(root, dir, s.picture);
     if (why.empty()) continue;
-    refused.push_back(file_line(menu.path, s->line) + ": picture \"" +
-                      app::EscapeControls(s->picture) + "\" " + why);
+    refused.push_back(file_line(menu.path, s.line) + ": picture \"" +
+                      app::EscapeControls(s.picture) + "\" " + why);
   }
   return refused;
 }
 
 std::string picture_in_the_way(const app::MenuFile& menu, const std::string& dir) {
-  for (const app::MenuScreen* s : first_screens(menu)) {
-    const std::string path = picture_path(dir, s->picture);
+  for (const size_t i : first_screens(menu)) {
+    const std::string path = picture_path(dir, menu.screens[i].picture);
     std::error_code error;
     if (fs::exists(fs::symlink_status(path, error))) return app::EscapeControls(path);
   }

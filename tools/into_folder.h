@@ -4,12 +4,17 @@
 // the user says so.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "app/menu_file.h"
 
 namespace tools {
+
+// For each picture of `menu`, the index of the first screen that names it, in the menu's
+// order: the screen a picture is drawn for, when screens share it.
+std::vector<size_t> first_screens(const app::MenuFile& menu);
 
 // "FILE:LINE" of something a menu file describes; the file alone when the line is not known.
 std::string file_line(const std::string& file, int line);

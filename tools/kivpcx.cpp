@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -350,11 +349,9 @@ int cmd_template(const Args& args) {
                 "(--force writes over them)");
   }
   // Screens that share a picture share its template: the first of them draws it.
+  const std::vector<tools::LabelledScreen> all = tools::menu_screens(*read.menu);
   std::vector<tools::LabelledScreen> screens;
-  std::set<std::string> pictures;
-  for (const tools::LabelledScreen& s : tools::menu_screens(*read.menu)) {
-    if (pictures.insert(s.picture).second) screens.push_back(s);
-  }
+  for (const size_t i : tools::first_screens(*read.menu)) screens.push_back(all[i]);
   // The font library would wait forever on a FIFO: only a file is handed to it.
   const std::string not_file = tools::not_a_file_reason(font_path);
   if (!not_file.empty()) return fail("cannot load the font " + font_path + ": " + not_file);

@@ -333,15 +333,12 @@ int main(int argc, char** argv) {
   }
   kivlib::SetOut(scr);
   const std::vector<Art> art = art_of(menu);
-  std::vector<std::string> written;
   bool ok = true;
-  for (size_t i = 0; i < menu.screens.size() && ok; ++i) {
-    // Screens may share a picture: it is drawn for the first of them, which, when the first
-    // screen is among them, holds the cursor image.
-    const std::string& picture = menu.screens[i].picture;
-    if (std::find(written.begin(), written.end(), picture) != written.end()) continue;
-    written.push_back(picture);
+  // Screens may share a picture: it is drawn for the first of them, which, when the first
+  // screen is among them, holds the cursor image.
+  for (const size_t i : first_screens(menu)) {
     ok = make_picture(dir, menu, i, art[i], scr, font);
+    if (!ok) break;
   }
   kivlib::ClearScreen(scr);
   return ok ? 0 : 1;

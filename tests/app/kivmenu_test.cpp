@@ -17,6 +17,7 @@
 
 #include "kivlib/version.h"
 #include "support/files.h"
+#include "support/folders.h"
 #include "support/run_command.h"
 
 namespace {
@@ -194,38 +195,25 @@ class Mounted {
   std::string dir_;
 };
 
-// A folder of its own on a tmpfs of 64 KiB.
-class SmallDisk : public Mounted {
- public:
-  explicit SmallDisk(const std::string& name) : Mounted(name, "tmpfs", "tmpfs", 0, "size=64k") {}
-  // Fills what is left of the disk with one file.
-  void fill() const {
-    std::ofstream filler(dir() + "/filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
-    }
-  }
-};
-
 // On a full disk the new snapshot cannot be written whole: the old one of that name stays as
 // it was, nothing half-written is left beside it, and the run fails with the status for it.
 TEST(Kivmenu, SnapshotOnAFullDiskKeepsTheOldOne) {
-  const SmallDisk disk("kivmenu_full_disk");
-  if (disk.dir().empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
-  const std::string old_png = disk.dir() + "/menu.png";
+  const kivtest::SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string old_png = disk.path() + "/menu.png";
   std::ofstream(old_png) << "the old snapshot";
   disk.fill();
   const std::string script =
       write_script("full_disk.txt",
                    "wait 300\nmove 300 250\nwait 50\nsnapshot menu.png\n" + std::string(kToExit));
-  const std::string args = "--headless --script " + script + " --snapshots " + disk.dir();
+  const std::string args = "--headless --script " + script + " --snapshots " + disk.path();
   const Result full = run(args);
   EXPECT_EQ(full.status, 4) << full.out;
   EXPECT_EQ(full.out, "snapshot " + old_png + " not written: No space left on device\n");
   EXPECT_EQ(contents(old_png), "the old snapshot");
-  EXPECT_EQ(names_in(disk.dir()), (std::vector<std::string>{"filler", "menu.png"}));
+  EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"filler", "menu.png"}));
   // With room again the same run replaces it.
-  fs::remove(disk.dir() + "/filler");
+  fs::remove(disk.path() + "/filler");
   const Result roomy = run(args);
   EXPECT_EQ(roomy.status, 0) << roomy.out;
   EXPECT_TRUE(is_png(old_png));
