@@ -21,6 +21,13 @@ namespace into_folder {
 
 namespace fs = std::filesystem;
 
+// A menu file of one key 175,000 tables deep, far deeper than toml++'s stack would take.
+inline std::string deeply_nested_menu() {
+  std::string deep = "a";
+  for (int i = 1; i < 175000; ++i) deep += ".a";
+  return deep + "=1\n";
+}
+
 // The line of the second screen's [[screen]] in menu_with().
 inline constexpr int kSecondScreenLine = 6;
 

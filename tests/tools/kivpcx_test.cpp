@@ -1086,9 +1086,7 @@ TEST_F(KivpcxTest, CheckFailsOnAFolderMenuFileThatCannotBeRead) {
 // A menu file of one key 175,000 tables deep, far deeper than the reader's stack would take
 // table by table: check and template refuse it with its line, and never crash.
 TEST_F(KivpcxTest, AMenuFileNestedDeepIsRefusedWithItsLine) {
-  std::string deep = "a";
-  for (int i = 1; i < 175000; ++i) deep += ".a";
-  write_text(file("deep.toml"), deep + "=1\n");
+  write_text(file("deep.toml"), tools_test::into_folder::deeply_nested_menu());
   const std::string out = file("out");
   fs::create_directories(out);
   const struct {

@@ -445,9 +445,7 @@ TEST_F(KivpicturesTest, TellsAFontItCannotLoadAndItsVersion) {
 // A menu file of one key 175,000 tables deep is refused with its line; it never crashes the
 // tool, and nothing is drawn.
 TEST_F(KivpicturesTest, AMenuFileNestedDeepIsRefusedWithItsLine) {
-  std::string deep = "a";
-  for (int i = 1; i < 175000; ++i) deep += ".a";
-  write_text(file("deep.toml"), deep + "=1\n");
+  write_text(file("deep.toml"), tools_test::into_folder::deeply_nested_menu());
   const std::string out = file("out");
   fs::create_directories(out);
   const Result r = kivpictures("--menu " + file("deep.toml") + " " + out);
