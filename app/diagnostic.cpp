@@ -15,6 +15,13 @@ std::string FormatDiagnostic(const Diagnostic& fault) {
   return text.append(": ").append(fault.what);
 }
 
+std::vector<std::string> Diagnostics::errors() const {
+  std::vector<std::string> texts;
+  texts.reserve(faults.size());
+  for (const Diagnostic& fault : faults) texts.push_back(FormatDiagnostic(fault));
+  return texts;
+}
+
 std::string Shortened(std::string_view text) {
   if (text.size() <= kMostQuoted) return std::string(text);
   size_t end = kMostQuoted;

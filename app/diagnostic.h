@@ -22,20 +22,13 @@ struct Diagnostic {
 // "FILE:LINE: what", or "FILE: what" for a fault of the whole file.
 std::string FormatDiagnostic(const Diagnostic& fault);
 
-// What a reader found wrong in a file: each fault, and each as it is printed.
+// What a reader found wrong in a file: each fault, in order.
 struct Diagnostics {
   std::vector<Diagnostic> faults;
-  std::vector<std::string> errors;  // errors[i] is faults[i] formatted
 
-  void Add(Diagnostic fault) {
-    std::string text = FormatDiagnostic(fault);
-    Add(std::move(fault), std::move(text));
-  }
-  // `text` being FormatDiagnostic(fault), when the caller has it already.
-  void Add(Diagnostic fault, std::string text) {
-    faults.push_back(std::move(fault));
-    errors.push_back(std::move(text));
-  }
+  void Add(Diagnostic fault) { faults.push_back(std::move(fault)); }
+  // Each fault as it is printed.
+  std::vector<std::string> errors() const;
 };
 
 // How much of a text from a file a message quotes.

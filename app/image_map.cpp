@@ -642,7 +642,7 @@ MapRead ParseImageMap(std::string_view text, const std::string& path) {
       break;
   }
   report.finish();
-  if (read.errors.empty() && read.areas.empty()) {
+  if (read.errors().empty() && read.areas.empty()) {
     report.file("no areas: draw each zone with the rectangle tool and give it a link");
   }
   return read;

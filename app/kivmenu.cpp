@@ -145,7 +145,7 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
   }
   const std::string path = menu_file(args, chosen.pictures);
   app::MenuRead read = app::ReadMenuFileOrBundled(path);
-  for (const std::string& error : read.errors) platform::tell(kName, error);
+  for (const std::string& error : read.errors()) platform::tell(kName, error);
   if (!read.menu) {
     platform::tell(kName, (path.empty() ? app::kBundledMenuName : path) + ": nothing was started");
     return platform::kProgramUsage;

@@ -17,10 +17,10 @@ bool MenuErrors::Hidden(const std::string& file, int line, size_t bytes) {
 }
 
 void MenuErrors::Keep(const std::string& file, int line, Diagnostic fault) {
-  std::string text = FormatDiagnostic(fault);
-  if (Hidden(file, line, text.size())) return;
-  bytes_ += text.size();
-  shown_.Add(std::move(fault), std::move(text));
+  const size_t bytes = FormatDiagnostic(fault).size();
+  if (Hidden(file, line, bytes)) return;
+  bytes_ += bytes;
+  shown_.Add(std::move(fault));
 }
 
 void MenuErrors::Finish() {

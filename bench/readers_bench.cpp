@@ -65,7 +65,7 @@ void BM_LoopingChainMenuOf1MiB(benchmark::State& state) {
   for (auto _ : state) {
     const app::MenuRead read = app::ParseMenu(text, "chain.toml");
     message_bytes = 0;
-    for (const std::string& error : read.errors) message_bytes += error.size() + 1;
+    for (const std::string& error : read.errors()) message_bytes += error.size() + 1;
   }
   state.counters["message_bytes"] = static_cast<double>(message_bytes);
 }

@@ -300,7 +300,7 @@ int cmd_check(const Args& args) {
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) {
     // The file's own errors are what check finds: one line each, as its problems are.
-    for (const std::string& e : read.errors) std::printf("%s\n", e.c_str());
+    for (const std::string& e : read.errors()) std::printf("%s\n", e.c_str());
     return kFailed;
   }
   const tools::MenuCheck found = tools::check_menu(*read.menu, dir);
@@ -339,7 +339,7 @@ int cmd_template(const Args& args) {
   const std::string& dir = dirs[0];
   if (!is_folder(dir)) return fail(dir + ": not a folder");
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
-  if (!read.menu) return fail_all(read.errors);
+  if (!read.menu) return fail_all(read.errors());
   // Nothing is written unless every picture can be, inside the folder.
   const std::vector<std::string> leaving = tools::pictures_leaving(*read.menu, dir);
   if (!leaving.empty()) return fail_all(leaving);

@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
   }
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) {
-    for (const std::string& e : read.errors) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
+    for (const std::string& e : read.errors()) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
     return 1;
   }
   const app::MenuFile& menu = *read.menu;

@@ -83,7 +83,8 @@ bool use_menu(const std::string& path) {
     return false;
   }
   app::MenuRead read = app::ReadMenuFile(path);
-  for (const std::string& error : read.errors) std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
+  for (const std::string& error : read.errors())
+    std::fprintf(stderr, "kivmenu: %s\n", error.c_str());
   if (!read.menu) return false;
   const std::string folder = app::MenuFolder(path);
   if (chdir(folder.c_str()) != 0) {

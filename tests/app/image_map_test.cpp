@@ -29,7 +29,7 @@ struct Area {
 };
 
 void ExpectAreas(const MapRead& read, const std::vector<Area>& want) {
-  EXPECT_EQ(read.errors, std::vector<std::string>{});
+  EXPECT_EQ(read.errors(), std::vector<std::string>{});
   ASSERT_EQ(read.areas.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE("area " + std::to_string(i + 1));
@@ -200,7 +200,7 @@ struct Bad {
 void ExpectBad(const std::vector<Bad>& cases) {
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(app::ParseImageMap(c.text, "mu.map").errors, c.errors);
+    EXPECT_EQ(app::ParseImageMap(c.text, "mu.map").errors(), c.errors);
   }
 }
 
@@ -366,13 +366,14 @@ TEST(ImageMapTest, HtmlMapsAreReadOnlyUpToTheirCap) {
       "takes about 26 KiB)";
   // What users measured: 209,700 attributes on one area, a map of 1 MiB, took over a minute.
   const std::string measured = "<map>" + CrowdedArea((size_t{1} << 20) - 11) + "</map>";
-  EXPECT_EQ(app::ParseImageMap(measured, "mu.map").errors, std::vector<std::string>{refused});
+  EXPECT_EQ(app::ParseImageMap(measured, "mu.map").errors(), std::vector<std::string>{refused});
   const std::string at_cap = "<map>" + CrowdedArea((size_t{48} << 10) - 11) + "</map>";
   ASSERT_EQ(at_cap.size(), size_t{48} << 10);
   const app::MapRead read = app::ParseImageMap(at_cap, "mu.map");
-  EXPECT_EQ(read.errors, std::vector<std::string>{});
+  EXPECT_EQ(read.errors(), std::vector<std::string>{});
   EXPECT_EQ(read.areas.size(), 1u);
-  EXPECT_EQ(app::ParseImageMap(at_cap + "\n", "mu.map").errors, std::vector<std::string>{refused});
+  EXPECT_EQ(app::ParseImageMap(at_cap + "\n", "mu.map").errors(),
+            std::vector<std::string>{refused});
 }
 
 // libxml2 stops at a depth of 256 elements and drops the rest: such a map is refused, not read
@@ -396,9 +397,9 @@ TEST(ImageMapTest, StopsAfterAHundredErrors) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += "circle a 1,1 1,2\n";
   const MapRead read = app::ParseImageMap(text, "mu.map");
-  ASSERT_EQ(read.errors.size(), 101u);
-  EXPECT_EQ(read.errors[99], "mu.map:100: a circle: " + kRectsOnly);
-  EXPECT_EQ(read.errors[100], "mu.map:100: too many errors; the rest of the file is not read");
+  ASSERT_EQ(read.errors().size(), 101u);
+  EXPECT_EQ(read.errors()[99], "mu.map:100: a circle: " + kRectsOnly);
+  EXPECT_EQ(read.errors()[100], "mu.map:100: too many errors; the rest of the file is not read");
 }
 
 TEST(ImageMapTest, DetectsTheFormat) {
@@ -446,15 +447,15 @@ class ImageMapFileTest : public ::testing::Test {
 
 TEST_F(ImageMapFileTest, RefusesFilesItCannotRead) {
   const std::string missing = dir_ + "/none.map";
-  EXPECT_EQ(app::ReadImageMap(missing).errors,
+  EXPECT_EQ(app::ReadImageMap(missing).errors(),
             std::vector<std::string>{missing + ": cannot read: No such file or directory"});
-  EXPECT_EQ(app::ReadImageMap(dir_).errors,
+  EXPECT_EQ(app::ReadImageMap(dir_).errors(),
             std::vector<std::string>{dir_ + ": cannot read: it is a folder"});
   // A FIFO nothing writes to: opening it to read would wait forever.
   const std::string fifo = dir_ + "/fifo.map";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   made_.push_back(fifo);
-  EXPECT_EQ(app::ReadImageMap(fifo).errors,
+  EXPECT_EQ(app::ReadImageMap(fifo).errors(),
             std::vector<std::string>{fifo + ": cannot read: not a regular file"});
 }
 
@@ -467,7 +468,7 @@ TEST_F(ImageMapFileTest, QuotesOneLineOfAFileThatIsNoMap) {
                                   "\n"
                                   "ana:x:1000:1000:Ana,,,:/home/ana:/bin/bash\n"
                                   "_apt:x:42:65534::/nonexistent:/usr/sbin/nologin\n");
-  EXPECT_EQ(app::ReadImageMap(passwd).errors,
+  EXPECT_EQ(app::ReadImageMap(passwd).errors(),
             (std::vector<std::string>{
                 passwd + ":1: an area of unknown shape \"root\" (rect, circle, poly or default are "
                          "known)",
@@ -484,8 +485,8 @@ TEST_F(ImageMapFileTest, TakesOneMebibyteAndNoMore) {
   ExpectAreas(app::ReadImageMap(largest), {{1, 2, 3, 4, "exit", "", 1}});
   const std::string larger = Make("larger.map", text + "#");
   const std::string message = ": larger than an image map may be (more than 1048576 bytes)";
-  EXPECT_EQ(app::ReadImageMap(larger).errors, std::vector<std::string>{larger + message});
-  EXPECT_EQ(app::ParseImageMap(text + "#", "mu.map").errors,
+  EXPECT_EQ(app::ReadImageMap(larger).errors(), std::vector<std::string>{larger + message});
+  EXPECT_EQ(app::ParseImageMap(text + "#", "mu.map").errors(),
             std::vector<std::string>{"mu.map" + message});
 }
 

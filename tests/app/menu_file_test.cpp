@@ -159,7 +159,7 @@ std::string JoinErrors(const std::vector<std::string>& errors) {
 TEST(MenuFile, TheBundledMenuIsTheScreensTheMenuHasAlwaysHad) {
   const std::string path = KIVLIB_SOURCE_DIR "/pictures/menu.toml";
   const MenuRead read = app::ReadMenuFile(path);
-  ASSERT_TRUE(read.errors.empty()) << JoinErrors(read.errors);
+  ASSERT_TRUE(read.errors().empty()) << JoinErrors(read.errors());
   ASSERT_TRUE(read.menu.has_value());
   EXPECT_EQ(read.menu->path, path);
   const std::vector<WantScreen> want = BundledScreens();
@@ -606,7 +606,7 @@ TEST_P(BadMenu, IsRefusedWithEveryFaultAndItsLine) {
   const MenuRead read = app::ParseMenu(bad.text, folder.path() + "/menu.toml");
   std::vector<std::string> want;
   for (const std::string& error : bad.errors) want.push_back(folder.path() + "/" + error);
-  EXPECT_EQ(JoinErrors(read.errors), JoinErrors(want));
+  EXPECT_EQ(JoinErrors(read.errors()), JoinErrors(want));
   EXPECT_FALSE(read.menu.has_value());
 }
 
@@ -657,7 +657,7 @@ class GoodMenu : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodMenu, IsRead) {
   const MenuRead read = app::ParseMenu(GetParam().text, "good.toml");
-  EXPECT_EQ(JoinErrors(read.errors), "");
+  EXPECT_EQ(JoinErrors(read.errors()), "");
   EXPECT_TRUE(read.menu.has_value());
 }
 
@@ -680,7 +680,7 @@ title = """\
 zones = [{ rect = [0, 0, 10, 10], action = "exit", label = '''Sálir €''' }]
 )",
                                        "menu.toml");
-  ASSERT_EQ(JoinErrors(read.errors), "");
+  ASSERT_EQ(JoinErrors(read.errors()), "");
   EXPECT_EQ(read.menu->screens[0].picture, "ñ.pcx");
   EXPECT_EQ(read.menu->screens[0].title, "Menú ÿ");
   EXPECT_EQ(read.menu->screens[0].zones[0].label, "Sálir €");
@@ -743,7 +743,7 @@ TEST(MenuFile, NestingTooDeepIsRefusedAtItsLine) {
   };
   for (const auto& c : kCases) {
     const MenuRead read = app::ParseMenu(c.text, "menu.toml");
-    EXPECT_EQ(JoinErrors(read.errors), JoinErrors(c.errors)) << c.name;
+    EXPECT_EQ(JoinErrors(read.errors()), JoinErrors(c.errors)) << c.name;
     EXPECT_FALSE(read.menu.has_value()) << c.name;
   }
 }
@@ -770,15 +770,15 @@ TEST(MenuFile, FaultsKeepTheirColumnOutOfTheMessage) {
     ASSERT_FALSE(read.faults.empty()) << c.name;
     EXPECT_EQ(read.faults[0].line, c.line) << c.name;
     EXPECT_EQ(read.faults[0].column, c.column) << c.name;
-    ASSERT_EQ(read.errors.size(), read.faults.size()) << c.name;
+    ASSERT_EQ(read.errors().size(), read.faults.size()) << c.name;
     const app::Diagnostic& fault = read.faults[0];
-    EXPECT_EQ(read.errors[0], fault.file + ":" + std::to_string(c.line) + ": " + fault.what)
+    EXPECT_EQ(read.errors()[0], fault.file + ":" + std::to_string(c.line) + ": " + fault.what)
         << c.name;
   }
   const MenuRead folder_read = app::ReadMenuFile(folder.path());
   ASSERT_EQ(folder_read.faults.size(), 1u);
   EXPECT_EQ(folder_read.faults[0].line, 0);
-  EXPECT_EQ(folder_read.errors[0], folder.path() + ": cannot read: it is a folder");
+  EXPECT_EQ(folder_read.errors()[0], folder.path() + ": cannot read: it is a folder");
 }
 
 // Brackets, braces and dots in strings and comments are text, not nesting.
@@ -789,7 +789,7 @@ TEST(MenuFile, BracketsInStringsAndCommentsAreNoNesting) {
           "title = \"\\\"" + brackets + "\"\ntext = '''" + brackets + "\n" + brackets + "'''\n" +
           "zones = [{ rect = [0, 0, 10, 10], action = \"exit\", label = \"" + brackets + "\" }]\n",
       "menu.toml");
-  ASSERT_EQ(JoinErrors(read.errors), "");
+  ASSERT_EQ(JoinErrors(read.errors()), "");
   EXPECT_EQ(read.menu->screens[0].picture, brackets);
   EXPECT_EQ(read.menu->screens[0].title, "\"" + brackets);
   EXPECT_EQ(read.menu->screens[0].text, brackets + "\n" + brackets);
@@ -842,7 +842,7 @@ label = "Volver"
   };
   for (const std::string& text : {inline_form, table_form}) {
     const MenuRead read = app::ParseMenu(text, "menu.toml");
-    ASSERT_TRUE(read.errors.empty()) << JoinErrors(read.errors);
+    ASSERT_TRUE(read.errors().empty()) << JoinErrors(read.errors());
     ExpectMenu(*read.menu, want, "menu.toml");
   }
   // Each zone keeps the line it begins on, for the messages about it later.
@@ -882,7 +882,7 @@ std::string Chain(int count, std::vector<int>& open_lines) {
 TEST(MenuFile, NestingAsDeepAsAllowedAndOneMore) {
   std::vector<int> lines;
   const MenuRead deepest = app::ParseMenu(Chain(app::kMaxNesting, lines), "chain.toml");
-  EXPECT_EQ(JoinErrors(deepest.errors), "");
+  EXPECT_EQ(JoinErrors(deepest.errors()), "");
   EXPECT_TRUE(deepest.menu.has_value());
 
   lines.clear();
@@ -891,7 +891,7 @@ TEST(MenuFile, NestingAsDeepAsAllowedAndOneMore) {
   for (int i = 1; i <= app::kMaxNesting + 1; ++i) {
     chain += (i > 1 ? " > s" : "s") + std::to_string(i);
   }
-  EXPECT_EQ(JoinErrors(deeper.errors),
+  EXPECT_EQ(JoinErrors(deeper.errors()),
             "chain.toml:" + std::to_string(lines.back()) +
                 ": zone 2 opens \"s17\", which would make 17 screens open at once (at most 16): " +
                 chain + "\n");
@@ -919,15 +919,15 @@ TEST(MenuFile, ManyWaysThroughTheScreensAreCheckedOnce) {
   // Appended piece by piece: GCC 12 warns about its own char_traits in "s" + std::to_string(i).
   for (int i = 1; i <= app::kMaxNesting; ++i)
     chain.append("s").append(std::to_string(i)).append(" > ");
-  ASSERT_EQ(read.errors.size(), static_cast<size_t>(kCount - app::kMaxNesting));
-  for (size_t k = 0; k < read.errors.size(); ++k) {
+  ASSERT_EQ(read.errors().size(), static_cast<size_t>(kCount - app::kMaxNesting));
+  for (size_t k = 0; k < read.errors().size(); ++k) {
     const std::string target =
         std::string("s").append(std::to_string(app::kMaxNesting + 1 + static_cast<int>(k)));
-    EXPECT_NE(read.errors[k].find(
+    EXPECT_NE(read.errors()[k].find(
                   ": zone " + std::to_string(k + 2) + " opens \"" + target +
                   "\", which would make 17 screens open at once (at most 16): " + chain + target),
               std::string::npos)
-        << read.errors[k];
+        << read.errors()[k];
   }
 }
 
@@ -954,7 +954,7 @@ TEST(MenuFile, GimpsMapsOfTheMenuPictureAreTheBundledMenusZones) {
                          std::string(KIVLIB_SOURCE_DIR "/tests/fixtures/maps/") + map + "\"\n" +
                          (cern ? "labels = [" + labels + "]\n" : "") + others);
     const MenuRead read = app::ReadMenuFile(menu);
-    ASSERT_TRUE(read.errors.empty()) << JoinErrors(read.errors);
+    ASSERT_TRUE(read.errors().empty()) << JoinErrors(read.errors());
     const app::MenuScreen& first = read.menu->screens[0];
     ASSERT_EQ(first.zones.size(), bundled[0].zones.size());
     for (size_t z = 0; z < first.zones.size(); ++z) {
@@ -996,7 +996,7 @@ rect exit 531,396 605,448
 rect open:a 0,0 639,479
 )");
   const MenuRead read = app::ReadMenuFile(menu);
-  ASSERT_TRUE(read.errors.empty()) << JoinErrors(read.errors);
+  ASSERT_TRUE(read.errors().empty()) << JoinErrors(read.errors());
   ASSERT_TRUE(read.menu.has_value());
   // The map's zones name the map and its lines; the inline ones the menu file.
   const app::MenuScreen& first = read.menu->screens[0];
@@ -1032,10 +1032,10 @@ zones = "mu.map"
   for (const char* map_text : {static_cast<const char*>(nullptr), "circle exit 50,50 60,60\n"}) {
     if (map_text != nullptr) folder.Write("mu.map", map_text);
     SCOPED_TRACE(map_text != nullptr ? map_text : "no map");
-    const std::vector<std::string> map_errors = app::ReadImageMap(map).errors;
+    const std::vector<std::string> map_errors = app::ReadImageMap(map).errors();
     ASSERT_FALSE(map_errors.empty());
     const MenuRead read = app::ParseMenu(text, folder.path() + "/menu.toml");
-    EXPECT_EQ(JoinErrors(read.errors), JoinErrors(map_errors));
+    EXPECT_EQ(JoinErrors(read.errors()), JoinErrors(map_errors));
     EXPECT_FALSE(read.menu.has_value());
   }
 }
@@ -1051,19 +1051,19 @@ TEST(MenuFile, AMapNamedByManyScreensIsReadOnce) {
   };
   const MenuRead good = app::ParseMenu(screen("menu", "good.map") + screen("twin", "good.map"),
                                        folder.path() + "/menu.toml");
-  ASSERT_EQ(JoinErrors(good.errors), "");
+  ASSERT_EQ(JoinErrors(good.errors()), "");
   for (const app::MenuScreen& read : good.menu->screens) {
     ASSERT_EQ(read.zones.size(), 1u) << read.id;
     EXPECT_EQ(read.zones[0].label, "Salir") << read.id;
     EXPECT_EQ(read.zones[0].source, folder.path() + "/good.map") << read.id;
   }
 
-  const std::vector<std::string> map_errors = app::ReadImageMap(bad).errors;
+  const std::vector<std::string> map_errors = app::ReadImageMap(bad).errors();
   ASSERT_FALSE(map_errors.empty());
   const MenuRead refused = app::ParseMenu(screen("menu", "good.map") + screen("b", "bad.map") +
                                               screen("c", "bad.map") + screen("d", "bad.map"),
                                           folder.path() + "/menu.toml");
-  EXPECT_EQ(JoinErrors(refused.errors), JoinErrors(map_errors));
+  EXPECT_EQ(JoinErrors(refused.errors()), JoinErrors(map_errors));
   EXPECT_FALSE(refused.menu.has_value());
 }
 
@@ -1079,7 +1079,7 @@ TEST(MenuFile, FilesThatCannotBeRead) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   const MenuRead read = app::ReadMenuFile(fits);
-  EXPECT_EQ(JoinErrors(read.errors), "");
+  EXPECT_EQ(JoinErrors(read.errors()), "");
   EXPECT_TRUE(read.menu.has_value());
 
   const struct {
@@ -1092,7 +1092,7 @@ TEST(MenuFile, FilesThatCannotBeRead) {
   };
   for (const auto& c : kCases) {
     const MenuRead refused = app::ReadMenuFile(c.path);
-    EXPECT_EQ(JoinErrors(refused.errors), c.path + c.error + "\n");
+    EXPECT_EQ(JoinErrors(refused.errors()), c.path + c.error + "\n");
     EXPECT_FALSE(refused.menu.has_value());
   }
 }
@@ -1166,7 +1166,7 @@ long ReadingMemory(const std::string& text) {
     getrusage(RUSAGE_SELF, &before);
     const MenuRead read = app::ParseMenu(text, "menu.toml");
     getrusage(RUSAGE_SELF, &after);
-    const long grown = read.errors.empty() ? -1 : (after.ru_maxrss - before.ru_maxrss) * 1024;
+    const long grown = read.errors().empty() ? -1 : (after.ru_maxrss - before.ru_maxrss) * 1024;
     _exit(write(pipe_ends[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
   }
   close(pipe_ends[1]);
@@ -1197,9 +1197,9 @@ TEST(MenuFile, AnyFileUpToTheCapGivesShortMessagesInLittleMemory) {
   for (const auto& c : kCases) {
     ASSERT_LE(c.text.size(), kMostFileBytes) << c.name;
     const MenuRead read = app::ParseMenu(c.text, "menu.toml");
-    EXPECT_FALSE(read.errors.empty()) << c.name;
-    EXPECT_LE(read.errors.size(), 101u) << c.name;
-    EXPECT_LE(MessageBytes(read.errors), kMostMessageBytes) << c.name;
+    EXPECT_FALSE(read.errors().empty()) << c.name;
+    EXPECT_LE(read.errors().size(), 101u) << c.name;
+    EXPECT_LE(MessageBytes(read.errors()), kMostMessageBytes) << c.name;
     const long memory = ReadingMemory(c.text);
     EXPECT_GE(memory, 0) << c.name;
     if (kMemoryIsTheReaders) {
@@ -1214,37 +1214,37 @@ TEST(MenuFile, AScreenOfTooManyZonesIsRefusedWhole) {
   const std::string text = LoopingChain(180, 1500, 0, true);
   ASSERT_GT(text.size(), kMostFileBytes - 100);
   const MenuRead read = app::ParseMenu(text, "menu.toml");
-  ASSERT_EQ(read.errors.size(), 2u) << JoinErrors(read.errors);
+  ASSERT_EQ(read.errors().size(), 2u) << JoinErrors(read.errors());
   const size_t zones_line = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 2;
-  EXPECT_NE(read.errors[0].find("menu.toml:" + std::to_string(zones_line) + ": screen has "),
+  EXPECT_NE(read.errors()[0].find("menu.toml:" + std::to_string(zones_line) + ": screen has "),
             std::string::npos)
-      << read.errors[0];
-  EXPECT_NE(read.errors[0].find(" zones, more than 255"), std::string::npos) << read.errors[0];
+      << read.errors()[0];
+  EXPECT_NE(read.errors()[0].find(" zones, more than 255"), std::string::npos) << read.errors()[0];
   const std::string shown = std::string(80, 's') + "...";
   std::string chain = "a";
   for (int i = 2; i <= app::kMaxNesting + 1; ++i) chain += " > " + shown;
-  EXPECT_NE(read.errors[1].find(": zone 2 opens \"" + shown +
-                                "\", which would make 17 screens "
-                                "open at once (at most 16): " +
-                                chain),
+  EXPECT_NE(read.errors()[1].find(": zone 2 opens \"" + shown +
+                                  "\", which would make 17 screens "
+                                  "open at once (at most 16): " +
+                                  chain),
             std::string::npos)
-      << read.errors[1];
+      << read.errors()[1];
 }
 
 // 99 screens with 40 loops each: the first 100 errors are shown, then how many more there are;
 // a loop through 100 screens is named by its ends.
 TEST(MenuFile, TheFirst100ErrorsAreShownThenHowManyMore) {
   const MenuRead read = app::ParseMenu(LoopingChain(100, 1500, 40, false), "menu.toml");
-  ASSERT_EQ(read.errors.size(), 101u);
+  ASSERT_EQ(read.errors().size(), 101u);
   const std::string more = ": and " + std::to_string(99 * 40 + 1 - 100) +
                            " more errors, not shown; the first of them is here";
-  EXPECT_TRUE(read.errors.back().starts_with("menu.toml:")) << read.errors.back();
-  EXPECT_TRUE(read.errors.back().ends_with(more)) << read.errors.back();
+  EXPECT_TRUE(read.errors().back().starts_with("menu.toml:")) << read.errors().back();
+  EXPECT_TRUE(read.errors().back().ends_with(more)) << read.errors().back();
   const std::string s = std::string(80, 's') + "...";
-  EXPECT_TRUE(read.errors[0].ends_with(": zone 2 opens \"a\", which is open already: a > " + s +
-                                       " > " + s + " > ... 95 more ... > " + s + " > " + s +
-                                       " > a"))
-      << read.errors[0];
+  EXPECT_TRUE(read.errors()[0].ends_with(": zone 2 opens \"a\", which is open already: a > " + s +
+                                         " > " + s + " > ... 95 more ... > " + s + " > " + s +
+                                         " > a"))
+      << read.errors()[0];
 }
 
 }  // namespace
@@ -1259,7 +1259,7 @@ TEST(MenuFile, LabelsKeepNoLineBreaks) {
       "zones = [{ rect = [0, 0, 10, 10], action = \"exit\", label = \" Mapa\\tdel\\npuerto\\n\" "
       "}]\n",
       "menu.toml");
-  ASSERT_TRUE(read.menu.has_value()) << JoinErrors(read.errors);
+  ASSERT_TRUE(read.menu.has_value()) << JoinErrors(read.errors());
   EXPECT_EQ(read.menu->screens[0].zones[0].label, "Mapa del puerto");
 }
 

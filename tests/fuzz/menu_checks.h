@@ -145,11 +145,11 @@ inline std::string CheckImageMap(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const app::MapRead read = app::ParseImageMap(text, path);
   const size_t lines = line_count(text);
-  if (read.areas.empty() && read.errors.empty()) return "neither an area nor an error";
-  if (read.errors.size() > kMostMapErrors) {
-    return std::to_string(read.errors.size()) + " errors: the reader did not stop";
+  if (read.areas.empty() && read.errors().empty()) return "neither an area nor an error";
+  if (read.errors().size() > kMostMapErrors) {
+    return std::to_string(read.errors().size()) + " errors: the reader did not stop";
   }
-  for (const std::string& error : read.errors) {
+  for (const std::string& error : read.errors()) {
     if (std::string fault = error_fault(error, path, lines); !fault.empty()) return fault;
   }
   return areas_fault(read, lines);
@@ -248,18 +248,18 @@ inline std::string CheckMenuFile(const uint8_t* data, size_t size) {
   static const size_t map_lines = line_count(kMapText);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const app::MenuRead read = app::ParseMenu(text, path);
-  if (read.errors.empty()) {
+  if (read.errors().empty()) {
     return read.menu ? menu_fault(*read.menu, path) : "neither a menu nor an error";
   }
   if (read.menu) return "a menu came back with errors";
-  if (read.errors.size() > kMostMenuErrors) {
-    return std::to_string(read.errors.size()) + " errors: the reader did not stop";
+  if (read.errors().size() > kMostMenuErrors) {
+    return std::to_string(read.errors().size()) + " errors: the reader did not stop";
   }
   size_t bytes = 0;
-  for (const std::string& error : read.errors) bytes += error.size() + 1;
+  for (const std::string& error : read.errors()) bytes += error.size() + 1;
   if (bytes > kMostMenuErrorBytes) return std::to_string(bytes) + " bytes of errors";
   const size_t lines = line_count(text);
-  for (const std::string& error : read.errors) {
+  for (const std::string& error : read.errors()) {
     if (!one_clean_line(error)) return "an error holds a control character: " + error;
     if (!error.starts_with("/")) return "an error names no file: " + error;
     const bool in_map = error.starts_with(map_path + ":");

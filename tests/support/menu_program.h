@@ -18,7 +18,7 @@ inline const app::MenuFile& bundled_menu() {
   static const app::MenuFile menu = [] {
     app::MenuRead read = app::ReadMenuFile(KIVLIB_SOURCE_DIR "/pictures/menu.toml");
     if (!read.menu) {
-      for (const std::string& error : read.errors) std::fprintf(stderr, "%s\n", error.c_str());
+      for (const std::string& error : read.errors()) std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
     return *read.menu;

@@ -722,7 +722,7 @@ TEST_F(KivpcxTest, BundledPicturesFadeInTheirBackgroundAndKeepOneCursor) {
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(cursor_warnings_in(check.out), 0u) << check.out;
   const app::MenuRead bundled = app::ReadMenuFile(dir + "/menu.toml");
-  ASSERT_TRUE(bundled.menu) << bundled.errors.front();
+  ASSERT_TRUE(bundled.menu) << bundled.errors().front();
   for (const app::MenuScreen& s : bundled.menu->screens) {
     const std::array<size_t, 256> count = pixels_by_number(dir + "/" + s.picture);
     EXPECT_GT(count[0], 640u * 480u / 3) << s.picture;

@@ -270,7 +270,7 @@ TEST_F(KivpicturesTest, DrawsTheExampleMenusPicturesAsCommitted) {
         << name << " differs from the committed one";
   }
   const app::MenuRead read = app::ReadMenuFile(example + "/menu.toml");
-  ASSERT_TRUE(read.menu) << read.errors.front();
+  ASSERT_TRUE(read.menu) << read.errors().front();
   const tools::MenuCheck check = tools::check_menu(*read.menu, example);
   EXPECT_TRUE(check.problems.empty()) << check.problems.front();
   EXPECT_TRUE(check.warnings.empty()) << check.warnings.front();
@@ -328,7 +328,7 @@ TEST_F(KivpicturesTest, DrawsAMenuFileAfterItsShapeAndCheckAcceptsIt) {
   EXPECT_EQ(names_in(out),
             (std::vector<std::string>{"dos-texto.pcx", "dos.pcx", "inicio.pcx", "uno.pcx"}));
   const app::MenuRead read = app::ReadMenuFile(file("deep.toml"));
-  ASSERT_TRUE(read.menu) << read.errors.front();
+  ASSERT_TRUE(read.menu) << read.errors().front();
   const tools::MenuCheck found = tools::check_menu(*read.menu, out);
   EXPECT_TRUE(found.problems.empty()) << found.problems.front();
   EXPECT_TRUE(found.warnings.empty()) << found.warnings.front();
