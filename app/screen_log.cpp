@@ -11,6 +11,7 @@
 #include "app/escaped.h"
 #include "kivlib/kivlib.h"
 #include "platform/dos.h"
+#include "platform/host/messages.h"
 #include "platform/host/safe_file.h"
 
 namespace app {
@@ -47,8 +48,7 @@ constexpr int kTraceLost = 1;
 
 void log_line(const std::string& line) {
   if (std::fprintf(g_log, "%s\n", line.c_str()) >= 0 && std::fflush(g_log) == 0) return;
-  const int error = errno;
-  std::fprintf(stderr, "kivmenu: the trace cannot be written: %s\n", std::strerror(error));
+  platform::tell("kivmenu", std::string("cannot write the trace: ") + std::strerror(errno));
   platform::dos_exit(kTraceLost);
 }
 
