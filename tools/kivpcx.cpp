@@ -266,7 +266,7 @@ bool is_folder(const std::string& path) {
 
 // Prints each error after the program's name; kFailed.
 int fail_all(const std::vector<std::string>& errors) {
-  for (const std::string& e : errors) std::fprintf(stderr, "kivpcx: %s\n", e.c_str());
+  for (const std::string& e : errors) fail(e);
   return kFailed;
 }
 

@@ -18,6 +18,7 @@
 #include "app/menu_file.h"
 #include "kivlib/kivlib.h"
 #include "kivlib/version.h"
+#include "platform/host/messages.h"
 #include "platform/machine.h"
 #include "platform/png_snapshot.h"
 #include "tools/into_folder.h"
@@ -266,7 +267,7 @@ bool writable_into(const app::MenuFile& menu, const std::string& dir, bool force
   }
   const std::string in_the_way = force || !errors.empty() ? "" : picture_in_the_way(menu, dir);
   if (!in_the_way.empty()) errors.push_back(in_the_way + " exists; --force writes over it");
-  for (const std::string& e : errors) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
+  for (const std::string& e : errors) platform::tell("kivpictures", e);
   return errors.empty();
 }
 
@@ -316,7 +317,7 @@ int main(int argc, char** argv) {
   }
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) {
-    for (const std::string& e : read.errors()) std::fprintf(stderr, "kivpictures: %s\n", e.c_str());
+    for (const std::string& e : read.errors()) platform::tell("kivpictures", e);
     return 1;
   }
   const app::MenuFile& menu = *read.menu;
