@@ -56,8 +56,6 @@ namespace app {
 
 namespace {
 
-// A map is a few lines a zone: anything bigger is not one, and is refused before it is read.
-constexpr size_t kMaxMapBytes = size_t{1} << 20;
 // NCSA and CERN lines longer than this are refused; HTML may keep a whole page on one line.
 constexpr size_t kMaxLineBytes = 8192;
 // After this many errors the rest of the file is not looked at.
@@ -418,12 +416,6 @@ void read_cern(std::string_view text, MapRead& read, Report& report) {
 
 #if KIVMENU_HTML_MAPS
 
-// libxml2 checks each attribute of an element against every one before it, in a time that
-// grows with their square: 209,700 on one <area>, in a map of 1 MiB, took it two minutes. A map
-// of 255 areas as GIMP writes it takes about 26 KiB, and at this size the worst case, one
-// element with as many attributes as it can hold, is read in well under a second. It keeps
-// the lines below the 65,535 that libxml2 counts, too.
-constexpr size_t kMaxHtmlBytes = size_t{48} << 10;
 // libxml2 stops reading at this depth of elements, and says so only in an error.
 constexpr int kMaxHtmlDepth = 256;
 
@@ -568,8 +560,9 @@ void read_html_areas(xmlNode* node, bool in_map, MapRead& read, Report& report) 
 }
 
 void read_html(std::string_view text, MapRead& read, Report& report) {
-  if (text.size() > kMaxHtmlBytes) {
-    report.file("larger than an HTML image map may be (more than " + std::to_string(kMaxHtmlBytes) +
+  if (text.size() > kMaxHtmlMapBytes) {
+    report.file("larger than an HTML image map may be (more than " +
+                std::to_string(kMaxHtmlMapBytes) +
                 " bytes; a map of 255 areas takes about 26 KiB)");
     return;
   }

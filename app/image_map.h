@@ -6,6 +6,7 @@
 // area's rectangle is left, top, right, bottom, and both ends are included.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,15 @@
 #include "app/diagnostic.h"
 
 namespace app {
+
+// A map is a few lines a zone: anything bigger is not one, and is refused before it is read.
+inline constexpr size_t kMaxMapBytes = size_t{1} << 20;
+// libxml2 checks each attribute of an element against every one before it, in a time that
+// grows with their square: 209,700 on one <area>, in a map of 1 MiB, took it two minutes. A map
+// of 255 areas as GIMP writes it takes about 26 KiB, and at this size the worst case, one
+// element with as many attributes as it can hold, is read in well under a second. It keeps
+// the lines below the 65,535 that libxml2 counts, too.
+inline constexpr size_t kMaxHtmlMapBytes = size_t{48} << 10;
 
 struct MapArea {
   int left, top, right, bottom;  // both ends included

@@ -22,8 +22,6 @@
 namespace app {
 namespace {
 
-// A menu file is a few kilobytes; anything this big is not one.
-constexpr size_t kMaxFileBytes = size_t{1} << 20;
 constexpr const char* kTooLarge = "larger than 1 MiB, too large for a menu file";
 
 // A map named by a longer path could not be opened anyway.
@@ -540,7 +538,8 @@ std::string FolderMenuFile(const std::string& folder) {
 
 MenuRead ReadMenuFile(const std::string& path) {
   std::string text;
-  if (platform::read_regular_file(path.c_str(), kMaxFileBytes, text)) return ParseMenu(text, path);
+  if (platform::read_regular_file(path.c_str(), kMaxMenuFileBytes, text))
+    return ParseMenu(text, path);
   MenuRead read;
   read.Add({path, 0, 0,
             std::string("cannot read: ") + (errno == EFBIG ? kTooLarge : CannotReadReason(errno))});

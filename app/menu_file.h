@@ -24,6 +24,7 @@
 // again), "back" (to the screen that opened this one) or "exit" (the menu ends, from any depth).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ struct MenuFile {
 inline constexpr int kMaxNesting = 16;
 // Zones on one screen.
 inline constexpr int kMaxZones = 255;
+// A menu file is a few kilobytes; anything bigger than this is not one.
+inline constexpr size_t kMaxMenuFileBytes = size_t{1} << 20;
 
 // Its errors each "FILE:LINE: what is wrong" (a file that cannot be read: "FILE: what").
 struct MenuRead : Diagnostics {

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr size_t kMenuFileCap = size_t{1} << 20;
-constexpr size_t kHtmlMapCap = size_t{48} << 10;
-
 // A map of `bytes` bytes whose one area carries distinct names of up to four letters.
 std::string CrowdedHtmlMap(size_t bytes) {
   std::string text = "<map><area coords=\"1,2,3,4\" href=a";
@@ -53,14 +50,14 @@ std::string DeepKey(size_t bytes) {
 }
 
 void BM_CrowdedHtmlMapAtItsCap(benchmark::State& state) {
-  const std::string text = CrowdedHtmlMap(kHtmlMapCap);
+  const std::string text = CrowdedHtmlMap(app::kMaxHtmlMapBytes);
   for (auto _ : state) benchmark::DoNotOptimize(app::ParseImageMap(text, "crowded.html"));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_CrowdedHtmlMapAtItsCap)->Unit(benchmark::kMillisecond);
 
 void BM_LoopingChainMenuOf1MiB(benchmark::State& state) {
-  const std::string text = LoopingChainMenu(kMenuFileCap);
+  const std::string text = LoopingChainMenu(app::kMaxMenuFileBytes);
   size_t message_bytes = 0;
   for (auto _ : state) {
     const app::MenuRead read = app::ParseMenu(text, "chain.toml");
@@ -72,7 +69,7 @@ void BM_LoopingChainMenuOf1MiB(benchmark::State& state) {
 BENCHMARK(BM_LoopingChainMenuOf1MiB)->Unit(benchmark::kMillisecond);
 
 void BM_DeepKeyOf1MiB(benchmark::State& state) {
-  const std::string text = DeepKey(kMenuFileCap);
+  const std::string text = DeepKey(app::kMaxMenuFileBytes);
   for (auto _ : state) benchmark::DoNotOptimize(app::ParseMenu(text, "deep.toml"));
 }
 BENCHMARK(BM_DeepKeyOf1MiB)->Unit(benchmark::kMillisecond);
