@@ -161,9 +161,36 @@ const std::string& button_text(const app::MenuZone& zone) {
   return zone.caption.empty() ? zone.label : zone.caption;
 }
 
+// Each character of `text` the font lacks, told with the menu file's line `place` and `whose`
+// text it is; the picture is drawn without it.
+void tell_lacking(const std::string& place, const std::string& whose, const std::string& text,
+                  const Font& font) {
+  for (const uint32_t c : font.lacking(utf8(text.c_str()))) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    platform::tell("kivpictures", place + ": " + whose + ": the font has no \"" +
+                                      app::EscapeControls(utf8_of(c)) + "\" (" + code +
+                                      "); it is left out");
+  }
+}
+
+// Told before the screen's picture is drawn: what of its words the font cannot draw.
+void tell_lacking(const app::MenuFile& menu, const app::MenuScreen& screen, const Font& font) {
+  const std::string place = file_line(app::EscapeControls(menu.path), screen.line);
+  const std::string name = "screen \"" + screen.id + "\"";
+  tell_lacking(place, name + "'s title", shown_title(screen), font);
+  tell_lacking(place, name + "'s text", screen.text, font);
+  for (size_t i = 0; i < screen.zones.size(); ++i) {
+    const app::MenuZone& zone = screen.zones[i];
+    tell_lacking(file_line(app::EscapeControls(zone.source), zone.line),
+                 name + ", zone " + std::to_string(i + 1), button_text(zone), font);
+  }
+}
+
 bool make_picture(const std::string& dir, const app::MenuFile& menu, size_t index, const Art& art,
                   Screen& scr, Font& font) {
   const app::MenuScreen& screen = menu.screens[index];
+  tell_lacking(menu, screen, font);
   set_palette(art.hue);
   draw_background(shown_title(screen).c_str(), font);
   draw_body(art, screen, font);

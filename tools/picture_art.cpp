@@ -44,22 +44,71 @@ void Font::draw(const std::vector<uint32_t>& text, int size, int x, int y, uint8
   }
 }
 
+bool Font::has(uint32_t c) const { return FT_Get_Char_Index(face_, c) != 0; }
+
+std::vector<uint32_t> Font::lacking(const std::vector<uint32_t>& text) const {
+  std::vector<uint32_t> missing;
+  for (uint32_t c : text) {
+    if (c < 0x20) continue;  // line breaks and the like are no glyphs
+    if (!has(c) && std::find(missing.begin(), missing.end(), c) == missing.end()) {
+      missing.push_back(c);
+    }
+  }
+  return missing;
+}
+
+// A character the font lacks is left out, not drawn as the font's empty box.
 bool Font::load(uint32_t c, int size) {
-  return FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size)) == 0 &&
+  return has(c) && FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size)) == 0 &&
          FT_Load_Char(face_, c, FT_LOAD_RENDER) == 0;
 }
+
+namespace {
+
+// The bytes after the first of a UTF-8 sequence starting with `lead`; -1 for no lead byte.
+int continuation_bytes(unsigned char lead) {
+  if (lead < 0x80) return 0;
+  if ((lead & 0xE0) == 0xC0) return 1;
+  if ((lead & 0xF0) == 0xE0) return 2;
+  if ((lead & 0xF8) == 0xF0) return 3;
+  return -1;
+}
+
+}  // namespace
 
 std::vector<uint32_t> utf8(const char* s) {
   std::vector<uint32_t> out;
   for (const auto* p = reinterpret_cast<const unsigned char*>(s); *p != 0;) {
-    if (*p < 0x80) {
-      out.push_back(*p++);
-    } else if ((*p & 0xE0) == 0xC0 && p[1] != 0) {
-      out.push_back(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu));
-      p += 2;
-    } else {
+    const int more = continuation_bytes(*p);
+    if (more < 0) {
       ++p;
+      continue;
     }
+    uint32_t c = more == 0 ? *p : *p & (0x3Fu >> more);
+    int taken = 1;
+    while (taken <= more && (p[taken] & 0xC0) == 0x80) c = (c << 6) | (p[taken++] & 0x3Fu);
+    p += taken;
+    if (taken == more + 1) out.push_back(c);  // a cut sequence is dropped
+  }
+  return out;
+}
+
+std::string utf8_of(uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
 }

@@ -52,6 +52,10 @@ class Font {
   // Draws `text` with its baseline at y, starting at x, in colour `colour` (glyph coverage
   // above half becomes a pixel: the pictures keep a small palette).
   void draw(const std::vector<uint32_t>& text, int size, int x, int y, uint8_t colour);
+  // Whether the font has a glyph for the character `c`; one it lacks is left out when drawn.
+  bool has(uint32_t c) const;
+  // The printable characters of `text` the font lacks, each once, in the order they come.
+  std::vector<uint32_t> lacking(const std::vector<uint32_t>& text) const;
 
  private:
   bool load(uint32_t c, int size);
@@ -61,7 +65,10 @@ class Font {
   bool ok_ = false;
 };
 
+// The characters of the UTF-8 text `s`; bytes of no whole character are left out.
 std::vector<uint32_t> utf8(const char* s);
+// The character `c` in UTF-8.
+std::string utf8_of(uint32_t c);
 
 // RGB256 for the layout above, the gradient in `hue`.
 void set_palette(const Hue& hue);

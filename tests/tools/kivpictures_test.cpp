@@ -401,6 +401,63 @@ TEST_F(KivpicturesTest, LabelsTheButtonsAndRefusesABadMenuFile) {
   EXPECT_NE(help.out.find("[--menu MENU.toml] DIR"), std::string::npos) << help.out;
 }
 
+// A menu of one screen titled `title`, its exit zone's button captioned `caption`.
+std::string titled_menu(const std::string& title, const std::string& caption) {
+  return "[[screen]]\n"
+         "id = \"inicio\"\n"
+         "picture = \"inicio.pcx\"\n"
+         "title = \"" +
+         title +
+         "\"\n"
+         "zones = [\n"
+         "  { rect = [500, 400, 100, 50], action = \"exit\", label = \"Salir\", caption = \"" +
+         caption + "\" },\n]\n";
+}
+
+// Every character the font has is drawn, whatever its length in UTF-8: a title or caption with
+// it is another picture than the same words without it. One the font lacks is left out, and
+// told with its line and its code.
+TEST_F(KivpicturesTest, DrawsEveryCharacterTheFontHasAndTellsTheOthers) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const auto draw = [&](const std::string& name, const std::string& title,
+                        const std::string& caption) {
+    const std::string dir = file(name);
+    fs::create_directories(dir);
+    write_text(dir + ".toml", titled_menu(title, caption));
+    const Result made = kivpictures("--menu " + dir + ".toml " + dir);
+    EXPECT_EQ(made.status, 0) << name << ": " << made.out;
+    return std::make_pair(contents(dir + "/inicio.pcx"), made.out);
+  };
+  const std::string plain = draw("plain", "Precio hoy", "Fin").first;
+  const struct {
+    const char* name;
+    const char* title;
+    const char* caption;
+  } drawn[] = {
+      // Each the plain words with characters put in, none of them a space.
+      {"em-dash", "Precio \u2014hoy", "Fin"},      {"euro", "Precio \u20achoy", "Fin"},
+      {"quotes", "Precio \u201choy\u201d", "Fin"}, {"single", "Precio \u2018hoy\u2019", "Fin"},
+      {"ellipsis", "Precio hoy\u2026", "Fin"},     {"caption", "Precio hoy", "Fi\u2014n"},
+  };
+  for (const auto& c : drawn) {
+    const auto [picture, out] = draw(c.name, c.title, c.caption);
+    EXPECT_FALSE(picture == plain) << c.name << ": the character was not drawn";
+    EXPECT_EQ(out.find("the font has no"), std::string::npos) << c.name << ": " << out;
+  }
+  const auto [lacking, out] = draw("lacking", "Precio \u6f22hoy", "Fin\U0001F9E9");
+  EXPECT_TRUE(lacking == plain) << "a character the font lacks left a mark";
+  const std::string menu = file("lacking.toml");
+  EXPECT_NE(out.find("kivpictures: " + menu +
+                     ":1: screen \"inicio\"'s title: the font has no \"\u6f22\" (U+6F22); it "
+                     "is left out\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("kivpictures: " + menu +
+                     ":6: screen \"inicio\", zone 1: the font has no \"\U0001F9E9\" (U+1F9E9)"),
+            std::string::npos)
+      << out;
+}
+
 // The pictures go into their folder only, whatever the menu file names, over the user's own
 // files only with --force (which make pictures gives), and what it writes is told in printable
 // characters.
