@@ -101,6 +101,7 @@ class MenuChecker {
   bool ReadZones(const toml::table& table, MenuScreen& screen, bool& actions_known);
   bool ZoneCountFits(size_t count, Place at);
   bool CheckZone(const toml::node& node, size_t number, MenuZone& zone);
+  void ReadOverlaps(const toml::node& node, size_t number, size_t count, MenuZone& zone);
   void ReadRect(const toml::table& table, size_t number, MenuZone& zone);
   void ReadOptionalText(const toml::table& table, const char* key, const std::string& owner,
                         std::string& text);
@@ -260,6 +261,7 @@ bool MenuChecker::ReadZones(const toml::table& table, MenuScreen& screen, bool& 
     screen.zones.resize(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
       if (!CheckZone((*list)[i], i + 1, screen.zones[i])) actions_known = false;
+      ReadOverlaps((*list)[i], i + 1, list->size(), screen.zones[i]);
     }
     return true;
   }
@@ -292,7 +294,7 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
     Error(at, name + " must be a table, not " + TypeName(node));
     return false;
   }
-  CheckKeys(*table, "in a zone", {"rect", "action", "label", "caption"});
+  CheckKeys(*table, "in a zone", {"rect", "action", "label", "caption", "overlaps"});
   ReadOptionalText(*table, "caption", name + "'s ", zone.caption);
   ReadRect(*table, number, zone);
 
@@ -313,6 +315,33 @@ bool MenuChecker::CheckZone(const toml::node& node, size_t number, MenuZone& zon
     SetLabel(number, TomlText(*label), path_, At(*label), zone);
   }
   return action_known;
+}
+
+// The zones of its screen, 1 to `count`, that zone `number` is meant to overlap.
+void MenuChecker::ReadOverlaps(const toml::node& node, size_t number, size_t count,
+                               MenuZone& zone) {
+  const toml::table* table = node.as_table();
+  const toml::node* overlaps = table == nullptr ? nullptr : table->get("overlaps");
+  if (overlaps == nullptr) return;
+  const std::string name = "zone " + Number(number) + "'s overlaps";
+  const std::string shape =
+      "a list of the numbers of other zones of the screen (1 to " + Number(count) + ")";
+  const toml::array* list = overlaps->as_array();
+  if (list == nullptr) {
+    Error(At(*overlaps), name + " must be " + shape + ", not " + TypeName(*overlaps));
+    return;
+  }
+  for (const toml::node& value : *list) {
+    const int64_t other = value.is_integer() ? value.as_integer()->get() : 0;
+    if (other < 1 || static_cast<uint64_t>(other) > count ||
+        static_cast<uint64_t>(other) == number) {
+      Error(At(value), name + " must be " + shape + ": " +
+                           (value.is_integer() ? std::to_string(other) : TypeName(value)) +
+                           " is none");
+      return;
+    }
+    zone.overlaps.push_back(static_cast<int>(other));
+  }
 }
 
 // A zone's rect: left, top, width and height, each a 16-bit integer.

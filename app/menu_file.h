@@ -13,7 +13,8 @@
 //     { rect = [14, 148, 541, 52], action = "open:6152", label = "Módulo 6152" },
 //     { rect = [531, 396, 75, 53], action = "exit", label = "Salir" },
 //   ]                          # a zone's caption, optional, is what the picture tool writes
-//                              # on its button (default: its label)
+//                              # on its button (default: its label); its overlaps, optional,
+//                              # the numbers of the zones it is meant to overlap ([2])
 //
 // or `zones = "mu.map"`: an image map (NCSA, CERN or HTML, as GIMP's Image Map filter saves
 // them) beside the menu file, each area's link being its action and its text its label;
@@ -41,12 +42,13 @@ enum class ZoneAction : uint8_t { kOpen, kBack, kExit };
 struct MenuZone {
   ZoneRect rect;
   ZoneAction action;
-  int opens = -1;       // kOpen: the screen it opens, an index in MenuFile::screens
-  std::string label;    // what the window's title and a screen reader say over it
-  std::string caption;  // what the picture tool writes on its button; empty: the label
-  std::string source;   // the file it is described in (the menu file or its map)
-  int line = 0;         // and the line there, for messages
-  int column = 0;       // and the column, when it is known (0 when not)
+  int opens = -1;             // kOpen: the screen it opens, an index in MenuFile::screens
+  std::string label;          // what the window's title and a screen reader say over it
+  std::string caption;        // what the picture tool writes on its button; empty: the label
+  std::string source;         // the file it is described in (the menu file or its map)
+  int line = 0;               // and the line there, for messages
+  int column = 0;             // and the column, when it is known (0 when not)
+  std::vector<int> overlaps;  // the zones (numbered from 1) it is meant to overlap
 };
 
 struct MenuScreen {

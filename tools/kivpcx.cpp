@@ -416,8 +416,10 @@ const Command kCommands[] = {
      "1 if there is any.\n"
      "Warns (without failing) when a picture's palette gives the colour numbers of the cursor\n"
      "image other levels than the first screen's picture does: the cursor is drawn with the\n"
-     "same numbers on every screen, so it would change colour there. And warns of each two\n"
-     "zones of a screen that overlap: the lower-numbered one takes the clicks there.\n",
+     "same numbers on every screen, so it would change colour there (from-png --shared gives\n"
+     "a set one palette). And names each two zones of a screen that overlap, where the\n"
+     "lower-numbered one takes the clicks, unless one of them marks the overlap as meant\n"
+     "(overlaps = [N] in the menu file); a last line counts them.\n",
      cmd_check},
     {"template",
      "usage: kivpcx template [--force] [--font FILE.ttf] [--menu MENU.toml] DIR\n"

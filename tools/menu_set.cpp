@@ -111,14 +111,22 @@ bool shows_black(const OwnedScreen& screen, const Palette& palette) {
   return true;
 }
 
-// Reads `name` from `dir` into `picture`, noting its problems; false when it cannot be read as
-// a picture at all. The cursor image is taken from the picture that `holds_cursor`.
-bool check_picture(const std::string& dir, const std::string& name, bool holds_cursor,
-                   Picture& picture, std::vector<std::string>& problems) {
+// "FILE:LINE: screen "ID"": where the menu file names a screen, as its messages begin.
+std::string screen_place(const app::MenuFile& menu, const app::MenuScreen& screen) {
+  return file_line(app::EscapeControls(menu.path), screen.line) + ": screen \"" + screen.id + "\"";
+}
+
+// Reads the picture of the menu's screen `owner` from `dir` into `picture`, noting its
+// problems; false when it cannot be read as a picture at all. The cursor image is taken from the
+// picture that `holds_cursor`.
+bool check_picture(const std::string& dir, const app::MenuFile& menu, const app::MenuScreen& owner,
+                   bool holds_cursor, Picture& picture, std::vector<std::string>& problems) {
+  const std::string& name = owner.picture;
   picture.name = app::EscapeControls(name);
   const std::string path = picture_path(dir, name);
   if (!exists(path)) {
-    problems.push_back(picture.name + ": missing");
+    problems.push_back(screen_place(menu, owner) + ": its picture " + app::EscapeControls(path) +
+                       " is missing");
     return false;
   }
   // One read: the report and the decoding see the same file even if it is replaced meanwhile.
@@ -160,22 +168,32 @@ bool check_picture(const std::string& dir, const std::string& name, bool holds_c
   return true;
 }
 
+// How many of the differing colours a warning shows: enough to see what changed.
+constexpr size_t kColoursShown = 3;
+
 // The cursor is drawn with the same colour numbers on every screen, so it shows whatever
 // levels each picture's palette gives them.
 void compare_cursor_colours(const Picture& menu, const Picture& other,
                             std::vector<std::string>& warnings) {
-  std::string differences;
+  std::vector<std::string> differences;
   for (const uint8_t n : menu.cursor_colours) {
     const kivlib::RGBrec& want = menu.palette[n];
     const kivlib::RGBrec& got = other.palette[n];
     if (want.red == got.red && want.green == got.green && want.blue == got.blue) continue;
-    differences += differences.empty() ? "colour " : "; colour ";
-    differences +=
-        std::to_string(n) + " is " + levels(got) + " here, " + levels(want) + " in " + menu.name;
+    differences.push_back("colour " + std::to_string(n) + " is " + levels(got) + " here, " +
+                          levels(want) + " there");
   }
   if (differences.empty()) return;
-  warnings.push_back(other.name + ": the cursor changes colour on this screen: " + differences +
-                     " (kivpcx from-png --palette-of " + menu.name + " keeps the menu's palette)");
+  std::string shown;
+  for (size_t i = 0; i < differences.size() && i < kColoursShown; ++i) {
+    shown += (i == 0 ? "" : "; ") + differences[i];
+  }
+  if (differences.size() > kColoursShown) shown += "; ...";
+  warnings.push_back(
+      other.name + ": the cursor changes colour on this screen: " +
+      std::to_string(differences.size()) + " of its " + std::to_string(menu.cursor_colours.size()) +
+      (differences.size() == 1 ? " colours differs from " : " colours differ from ") + menu.name +
+      " (" + shown + "); kivpcx from-png --shared DIR gives a set of PNGs one palette");
 }
 
 // `zone 2 "Volver"`: a zone as its screen numbers it, and its label when it has one.
@@ -227,10 +245,20 @@ void check_shown(const app::MenuFile& menu, std::vector<std::string>& problems) 
   }
 }
 
+// Whether either of zones `a` and `b` (numbered from 1) marks their overlap as meant.
+bool overlap_meant(const app::MenuScreen& screen, int a, int b) {
+  const auto names = [&](int zone, int other) {
+    const std::vector<int>& meant = screen.zones[static_cast<size_t>(zone - 1)].overlaps;
+    return std::find(meant.begin(), meant.end(), other) != meant.end();
+  };
+  return names(a, b) || names(b, a);
+}
+
 // Where zones overlap, the lower-numbered one takes the click: the other works only on the rest
-// of its rectangle. Menus do it on purpose (neighbours sharing a column), so it is told, not
-// refused.
+// of its rectangle. Menus do it on purpose (neighbours sharing a column), and mark it so with a
+// zone's `overlaps`; every other overlap is told in a short line each, and what they mean once.
 void check_overlaps(const app::MenuFile& menu, std::vector<std::string>& warnings) {
+  size_t told = 0;
   for (const app::MenuScreen& screen : menu.screens) {
     for (size_t i = 0; i < screen.zones.size(); ++i) {
       const ZoneRect& a = screen.zones[i].rect;
@@ -241,18 +269,22 @@ void check_overlaps(const app::MenuFile& menu, std::vector<std::string>& warning
         const int y0 = std::max<int>(a.y, b.y);
         const int x1 = std::min(a.x + a.width, b.x + b.width) - 1;
         const int y1 = std::min(a.y + a.height, b.y + b.height) - 1;
-        if (x0 > x1 || y0 > y1) continue;
         const int winner = static_cast<int>(i) + 1;
+        const int loser = static_cast<int>(j) + 1;
+        if (x0 > x1 || y0 > y1 || overlap_meant(screen, winner, loser)) continue;
         const std::string source =
             app::EscapeControls(hidden.source.empty() ? menu.path : hidden.source);
         warnings.push_back(file_line(source, hidden.line) + ": screen \"" + screen.id +
                            "\": " + zone_name(winner, screen.zones[i]) + " and " +
-                           zone_name(static_cast<int>(j) + 1, hidden) + " overlap at " +
-                           corners(x0, y0, x1, y1) + "; zone " + std::to_string(winner) +
-                           " wins there");
+                           zone_name(loser, hidden) + " overlap at " + corners(x0, y0, x1, y1));
+        ++told;
       }
     }
   }
+  if (told == 0) return;
+  warnings.push_back(std::to_string(told) + (told == 1 ? " overlap" : " overlaps") +
+                     " of zones: the lower-numbered zone takes the clicks there; a zone's "
+                     "overlaps = [N] marks its overlap with zone N as meant");
 }
 
 }  // namespace
@@ -285,18 +317,17 @@ std::vector<Pixel> around_cursor() {
 
 MenuCheck check_menu(const app::MenuFile& menu, const std::string& pictures_dir) {
   MenuCheck found;
-  // Screens may share a picture: each is read and told about once.
-  std::vector<std::string> names;
-  for (const app::MenuScreen& s : menu.screens) {
-    if (std::find(names.begin(), names.end(), s.picture) == names.end()) names.push_back(s.picture);
-  }
-  found.pictures = static_cast<int>(names.size());
+  // Screens may share a picture: each is read and told about once, for its first screen.
+  const std::vector<size_t> firsts = first_screens(menu);
+  found.pictures = static_cast<int>(firsts.size());
   // The cursor image is taken from the first screen's picture, and drawn over all the others.
   std::vector<Picture> pictures;
   bool have_cursor = false;
-  for (size_t i = 0; i < names.size(); ++i) {
+  for (const size_t i : firsts) {
     Picture picture;
-    if (!check_picture(pictures_dir, names[i], i == 0, picture, found.problems)) continue;
+    if (!check_picture(pictures_dir, menu, menu.screens[i], i == 0, picture, found.problems)) {
+      continue;
+    }
     have_cursor = have_cursor || i == 0;
     pictures.push_back(picture);
   }

@@ -365,7 +365,8 @@ speed = 2
      {"menu.toml:6: unknown key \"settings\" at the top of the menu file (allowed: screen)",
       "menu.toml:4: unknown key \"titel\" in a screen (allowed: id, picture, title, text, zones, "
       "labels)",
-      "menu.toml:5: unknown key \"lable\" in a zone (allowed: rect, action, label, caption)",
+      "menu.toml:5: unknown key \"lable\" in a zone (allowed: rect, action, label, caption, "
+      "overlaps)",
       "menu.toml:5: zone 1 has no label: a screen reader would say nothing over it"}},
     {"UnknownActionsAndScreens",
      R"([[screen]]
@@ -526,6 +527,30 @@ text = ["no"]
      {"menu.toml:6: text must be a string, not an array",
       "menu.toml:5: labels are for zones from an image map: give each zone its label",
       "menu.toml:4: zone 1's caption must be a string, not an integer"}},
+    {"Overlaps",
+     R"([[screen]]
+id = "menu"
+picture = "mu.pcx"
+zones = [
+  { rect = [0, 0, 10, 10], action = "exit", label = "Salir", overlaps = 2 },
+  { rect = [0, 0, 10, 10], action = "exit", label = "Salir", overlaps = [1, 2] },
+  { rect = [0, 0, 10, 10], action = "exit", label = "Salir", overlaps = [3] },
+  { rect = [0, 0, 10, 10], action = "exit", label = "Salir", overlaps = [0] },
+  { rect = [0, 0, 10, 10], action = "exit", label = "Salir", overlaps = ["1"] },
+  { rect = [0, 0, 10, 10], action = "exit", label = "Salir", overlaps = [1, 2, 3, 4, 5] },
+]
+)",
+     nullptr,
+     {"menu.toml:5: zone 1's overlaps must be a list of the numbers of other zones of the "
+      "screen (1 to 6), not an integer",
+      "menu.toml:6: zone 2's overlaps must be a list of the numbers of other zones of the "
+      "screen (1 to 6): 2 is none",
+      "menu.toml:7: zone 3's overlaps must be a list of the numbers of other zones of the "
+      "screen (1 to 6): 3 is none",
+      "menu.toml:8: zone 4's overlaps must be a list of the numbers of other zones of the "
+      "screen (1 to 6): 0 is none",
+      "menu.toml:9: zone 5's overlaps must be a list of the numbers of other zones of the "
+      "screen (1 to 6): a string is none"}},
     {"MapLabels",
      R"([[screen]]
 id = "menu"

@@ -487,7 +487,7 @@ TEST_F(KivpcxTest, CheckPassesTemplatesAndNamesEachKindOfDamage) {
   };
   const Case cases[] = {
       {"missing", [](const std::string& d) { fs::remove(d + "/t_6155.pcx"); },
-       "t_6155.pcx: missing"},
+       "menu.toml (bundled):95: screen \"6155-text\": its picture "},
       {"wrong_size",
        [](const std::string& d) {
          tools::OwnedScreen small;
@@ -677,8 +677,9 @@ TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
   EXPECT_EQ(black.status, 0) << black.out;
   EXPECT_EQ(cursor_warnings_in(black.out), 1u) << black.out;
   EXPECT_TRUE(has(black.out,
-                  "warning: _4.pcx: the cursor changes colour on this screen: colour 2 "
-                  "is 0,0,0 here, 63,63,63 in mu.pcx"))
+                  "warning: _4.pcx: the cursor changes colour on this screen: 1 of its 2 "
+                  "colours differs from mu.pcx (colour 2 is 0,0,0 here, 63,63,63 there); kivpcx "
+                  "from-png --shared DIR gives a set of PNGs one palette\n"))
       << black.out;
 
   // The same picture under other colour numbers: as it is, the cursor's numbers 1 and 2 hold
@@ -688,7 +689,9 @@ TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
   ASSERT_EQ(kivpcx("from-png " + file("renumbered.png") + " " + set + "/t_6157.pcx").status, 0);
   const Result moved = kivpcx("check " + set);
   EXPECT_EQ(cursor_warnings_in(moved.out), 1u) << moved.out;
-  EXPECT_TRUE(has(moved.out, "t_6157.pcx: the cursor changes colour on this screen: colour 1"))
+  EXPECT_TRUE(has(moved.out,
+                  "t_6157.pcx: the cursor changes colour on this screen: 2 of its 2 colours differ "
+                  "from mu.pcx (colour 1 is "))
       << moved.out;
   for (const char* dither : {"", "--dither "}) {
     const std::string out = set + "/t_6157.pcx";
@@ -714,6 +717,38 @@ TEST_F(KivpcxTest, CheckWarnsWhereTheCursorChangesColourAndPaletteOfKeepsIt) {
   }
 }
 
+// A cursor of many colours, all of them other levels on one screen: the warning counts them and
+// shows the first few, on a line that stays short.
+TEST_F(KivpcxTest, CheckCountsTheCursorColoursThatDifferAndShowsAFew) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = templates("set");
+  redraw(set, "mu.pcx", [] {
+    for (int16_t y = 10; y <= 28; ++y) {
+      for (int16_t x = 19; x <= 33; ++x) {
+        kivlib::PutByte(x, y, static_cast<uint8_t>(tools::kRampFirst + (x + y) % 20));
+      }
+    }
+  });
+  redraw(set, "_4.pcx", [] {
+    for (int i = 0; i < 20; ++i) kivlib::RGB256[tools::kRampFirst + i] = {63, 0, 0};
+  });
+  const Result r = kivpcx("check " + set);
+  EXPECT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(cursor_warnings_in(r.out), 1u) << r.out;
+  std::string warning;
+  for (const std::string& line : lines_of(r.out)) {
+    if (has(line, ": the cursor changes colour")) warning = line;
+  }
+  EXPECT_EQ(warning.rfind("warning: _4.pcx: the cursor changes colour on this screen: 20 of its 20 "
+                          "colours differ from mu.pcx (colour 16 is 63,0,0 here, ",
+                          0),
+            0u)
+      << warning;
+  EXPECT_TRUE(has(warning, "; colour 18 is 63,0,0 here, ")) << warning;
+  EXPECT_FALSE(has(warning, "colour 19 ")) << warning;
+  EXPECT_LT(warning.size(), 300u) << warning;
+}
+
 // The menu fades colour 0 in first and shows the rest at once: on the bundled pictures colour
 // 0 is the background, so that the change of picture shows the background rising from black.
 TEST_F(KivpcxTest, BundledPicturesFadeInTheirBackgroundAndKeepOneCursor) {
@@ -728,12 +763,8 @@ TEST_F(KivpcxTest, BundledPicturesFadeInTheirBackgroundAndKeepOneCursor) {
     EXPECT_GT(count[0], 640u * 480u / 3) << s.picture;
     EXPECT_EQ(std::max_element(count.begin(), count.end()), count.begin()) << s.picture;
   }
-  // The menu's neighbouring zones share a column on purpose: told, and no problem.
-  EXPECT_TRUE(
-      has(check.out, "warning: " + dir +
-                         "/menu.toml:20: screen \"menu\": zone 2 \"Módulo 6153\" and zone 3 "
-                         "\"Módulo 6154\" overlap at (91,200)-(91,303); zone 2 wins there\n"))
-      << check.out;
+  // The menu's zones overlap where it means them to, and say so: nothing to warn of.
+  EXPECT_EQ(check.out, dir + ": the 16 pictures make a working menu\n");
 }
 
 void write_text(const std::string& path, const std::string& text) {
@@ -877,15 +908,35 @@ TEST_F(KivpcxTest, CheckTellsWhatIsWrongWithAMenuFile) {
        keep,
        0,
        {"warning: @/menu.toml:7: screen \"start\": zone 1 \"Página\" and zone 2 \"Salir\" "
-        "overlap at (200,140)-(239,159); zone 1 wins there",
+        "overlap at (200,140)-(239,159)",
+        "warning: 1 overlap of zones: the lower-numbered zone takes the clicks there; a zone's "
+        "overlaps = [N] marks its overlap with zone N as meant",
         "@/menu.toml: the 2 pictures make a working menu"},
+       0},
+      // Marked as meant, by either zone: no warning.
+      {"overlap_meant_by_the_lower",
+       replaced(replaced(kTwoScreens, "[500, 400, 100, 50], action = \"exit\"",
+                         "[200, 140, 100, 50], action = \"exit\""),
+                "label = \"Página\"", "label = \"Página\", overlaps = [2]"),
+       "@/menu.toml",
+       keep,
+       0,
+       {"@/menu.toml: the 2 pictures make a working menu"},
+       0},
+      {"overlap_meant_by_the_higher",
+       replaced(kTwoScreens, "[500, 400, 100, 50], action = \"exit\"",
+                "[200, 140, 100, 50], overlaps = [1], action = \"exit\""),
+       "@/menu.toml",
+       keep,
+       0,
+       {"@/menu.toml: the 2 pictures make a working menu"},
        0},
       {"missing_picture",
        kTwoScreens,
        "@/menu.toml",
        [](const std::string& d) { fs::remove(d + "/page.pcx"); },
        1,
-       {"page.pcx: missing"},
+       {"@/menu.toml:10: screen \"page\": its picture @/page.pcx is missing"},
        1},
       // The cursor image is looked for in the first screen's picture, whatever its name.
       {"cursor_in_the_first_picture",
@@ -907,7 +958,8 @@ TEST_F(KivpcxTest, CheckTellsWhatIsWrongWithAMenuFile) {
        "--pictures " + elsewhere + " @/menu.toml",
        keep,
        1,
-       {"start.pcx: missing", "page.pcx: missing"},
+       {"@/menu.toml:1: screen \"start\": its picture " + elsewhere + "/start.pcx is missing",
+        "@/menu.toml:10: screen \"page\": its picture " + elsewhere + "/page.pcx is missing"},
        2},
   };
   for (const Case& c : cases) {
@@ -943,7 +995,9 @@ TEST_F(KivpcxTest, CheckTellsWhatIsWrongWithAMenuFile) {
   // A folder without a menu file of its own stands for the bundled menu on its pictures.
   const Result bundled = kivpcx("check " + set);
   EXPECT_EQ(bundled.status, 1);
-  EXPECT_TRUE(has(bundled.out, "mu.pcx: missing\n")) << bundled.out;
+  EXPECT_TRUE(has(bundled.out, "menu.toml (bundled):10: screen \"menu\": its picture " + set +
+                                   "/mu.pcx is missing\n"))
+      << bundled.out;
   EXPECT_EQ(kivpcx("check --pictures " + elsewhere + " " + set).status, 2);
 }
 
@@ -1036,7 +1090,8 @@ TEST_F(KivpcxTest, NamesFromAMenuFileReachTheTerminalEscaped) {
       {"exists", [](const std::string& d) { fs::remove(d + "/start.pcx"); },
        "template --menu " + menu + " " + set, 1, "kivpcx: " + set + "/" + escaped + " exists"},
       {"missing", [](const std::string& d) { fs::remove(d + "/\x1b]0;pwn\x07x.pcx"); },
-       "check " + set, 1, "\n" + escaped + ": missing\n"},
+       "check " + set, 1,
+       ":10: screen \"page\": its picture " + set + "/" + escaped + " is missing\n"},
       {"leaving", [](const std::string&) {}, "template --menu " + file("up.toml") + " " + set, 1,
        ":10: picture \"../" + escaped + "\" goes up"},
   };
