@@ -134,6 +134,19 @@ std::vector<std::string> pictures_leaving(const app::MenuFile& menu, const std::
   return refused;
 }
 
+std::string why_no_folder(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) return path + ": no such folder";
+  return fs::is_directory(status) ? "" : path + ": not a folder";
+}
+
+std::string why_not_into(const std::string& dir, const std::string& name) {
+  std::error_code error;
+  const fs::path root = fs::canonical(dir, error);
+  return error ? dir + ": " + error.message() : why_outside(root, dir, name);
+}
+
 std::string picture_in_the_way(const app::MenuFile& menu, const std::string& dir) {
   for (const size_t i : first_screens(menu)) {
     const std::string path = picture_path(dir, menu.screens[i].picture);

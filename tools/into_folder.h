@@ -25,6 +25,14 @@ std::string file_line(const std::string& file, int line);
 // with their control characters escaped. Empty when every picture stays inside `dir`.
 std::vector<std::string> pictures_leaving(const app::MenuFile& menu, const std::string& dir);
 
+// Why `path` is no folder to write into ("PATH: no such folder", "PATH: not a folder"); empty
+// when it is one.
+std::string why_no_folder(const std::string& path);
+
+// Why a file `name` would not be written inside the folder `dir`, as pictures_leaving tells it
+// ("is an absolute path ...", "leads out of ..."); empty when it would.
+std::string why_not_into(const std::string& dir, const std::string& name);
+
 // The path in `dir` of the first picture of `menu` that is already there in any form (a file,
 // a folder, a link to nothing ...), as a message shows it; empty when none is.
 std::string picture_in_the_way(const app::MenuFile& menu, const std::string& dir);

@@ -204,14 +204,15 @@ bool choose_colours(tools::PngImage& image, const ColourChoice& choice, const st
   return false;
 }
 
-// Reads the options of from-png into `choice`; false, with the reason told, on bad ones.
-bool take_colour_options(Args& args, ColourChoice& choice) {
+// Reads the options of from-png into `choice`, and --shared's folder into `shared`; false, with
+// the reason told, on bad ones.
+bool take_colour_options(Args& args, ColourChoice& choice, std::string& shared) {
   std::string zero;
   std::vector<bool> flags;
   Args rest;
   if (!take_value(args, "--colour0", zero) ||
       !take_value(args, "--palette-of", choice.palette_of) ||
-      !take_flags(args, {"--dither"}, flags, rest)) {
+      !take_value(args, "--shared", shared) || !take_flags(args, {"--dither"}, flags, rest)) {
     return false;
   }
   args = rest;
@@ -229,23 +230,35 @@ bool take_colour_options(Args& args, ColourChoice& choice) {
         stderr);
     return false;
   }
+  if (!shared.empty() && !choice.palette_of.empty()) {
+    std::fputs(
+        "kivpcx: --shared and --palette-of do not go together: --shared makes the set's "
+        "palette\n",
+        stderr);
+    return false;
+  }
   return true;
 }
 
-int cmd_from_png(const Args& args) {
-  Args files = args;
-  ColourChoice choice;
-  if (!take_colour_options(files, choice) || files.size() != 2) return kUsage;
-  tools::PngImage image;
-  std::string error;
-  if (!tools::read_png(files[0], image, error)) return fail(files[0] + ": " + error);
-  if (image.width != tools::kMenuWidth || image.height != tools::kMenuHeight) {
-    return fail(files[0] + ": " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                ": a menu picture is 640x480; resize it in your paint program first");
+// Reads the PNG `path`, which must be 640x480; false with the whole message in `error`.
+bool read_menu_png(const std::string& path, tools::PngImage& image, std::string& error) {
+  if (!tools::read_png(path, image, error)) {
+    error = path + ": " + error;
+    return false;
   }
-  if (!choose_colours(image, choice, files[0], files[1], error)) return fail(error);
+  if (image.width == tools::kMenuWidth && image.height == tools::kMenuHeight) return true;
+  error = path + ": " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+          ": a menu picture is 640x480; resize it in your paint program first";
+  return false;
+}
+
+// Writes the indexed 640x480 `image` as the menu picture `out`, its levels cut to 6 bits.
+bool write_picture(const tools::PngImage& image, const std::string& out, std::string& error) {
   tools::OwnedScreen picture;
-  if (!picture.create(tools::kMenuWidth, tools::kMenuHeight)) return fail("out of memory");
+  if (!picture.create(tools::kMenuWidth, tools::kMenuHeight)) {
+    error = "out of memory";
+    return false;
+  }
   for (int y = 0; y < image.height; ++y) {
     std::memcpy(picture.get().Lines[y], image.pixels.data() + static_cast<size_t>(y) * image.width,
                 static_cast<size_t>(image.width));
@@ -255,7 +268,112 @@ int cmd_from_png(const Args& args) {
                          static_cast<uint8_t>(image.palette[i * 3 + 1] >> 2),
                          static_cast<uint8_t>(image.palette[i * 3 + 2] >> 2)};
   }
-  if (!tools::save_pcx(files[1], picture.get(), error)) return fail(files[1] + ": " + error);
+  if (tools::save_pcx(out, picture.get(), error)) return true;
+  error = out + ": " + error;
+  return false;
+}
+
+// Tells how far the colours the picture `out` shows are from those of the PNG `in`, and warns
+// when they are far: a palette that lacks the picture's colours would change them silently.
+void tell_colour_error(const tools::PngImage& original, const tools::PngImage& mapped,
+                       const std::string& in, const std::string& out, const ColourChoice& choice) {
+  const tools::ColourError e = tools::colour_error(original, mapped);
+  const std::string shown_in = app::EscapeControls(in);
+  const std::string shown_out = app::EscapeControls(out);
+  std::printf("kivpcx: wrote %s: its colours are %.1f from %s's on average, %.1f at worst\n",
+              shown_out.c_str(), e.mean, shown_in.c_str(), e.worst);
+  if (e.mean <= tools::kFarMeanError) return;
+  const std::string advice =
+      choice.palette_of.empty()
+          ? "--dither may bring it closer"
+          : "the palette of " + app::EscapeControls(choice.palette_of) +
+                " lacks its colours; kivpcx from-png --shared DIR A.png B.png ... makes one "
+                "palette for the whole set";
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.1f", e.mean);
+  platform::tell("kivpcx", "warning: " + shown_out + " is far from the colours of " + shown_in +
+                               " (" + mean + " on average, more than " +
+                               std::to_string(static_cast<int>(tools::kFarMeanError)) +
+                               "): " + advice);
+}
+
+int from_png_shared(const std::string& dir, const Args& pngs, const ColourChoice& choice);
+
+int cmd_from_png(const Args& args) {
+  Args files = args;
+  ColourChoice choice;
+  std::string shared;
+  if (!take_colour_options(files, choice, shared)) return kUsage;
+  if (!shared.empty()) return files.empty() ? kUsage : from_png_shared(shared, files, choice);
+  if (files.size() != 2) return kUsage;
+  tools::PngImage image;
+  std::string error;
+  if (!read_menu_png(files[0], image, error)) return fail(error);
+  const tools::PngImage original = image;
+  if (!choose_colours(image, choice, files[0], files[1], error)) return fail(error);
+  if (!write_picture(image, files[1], error)) return fail(error);
+  tell_colour_error(original, image, files[0], files[1], choice);
+  return 0;
+}
+
+// The picture each PNG of a set becomes in `dir`: its name with .pcx for .png. Empty, with the
+// reason in `error`, when two would be the same or one would not land inside `dir`.
+std::vector<std::string> shared_outputs(const std::string& dir, const Args& pngs,
+                                        std::string& error) {
+  std::vector<std::string> names;
+  for (const std::string& png : pngs) {
+    const std::string name = std::filesystem::path(png).stem().string() + ".pcx";
+    const auto same = std::find(names.begin(), names.end(), name);
+    if (same != names.end()) {
+      error = pngs[static_cast<size_t>(same - names.begin())] + " and " + png + " would both be " +
+              tools::picture_path(dir, name);
+      return {};
+    }
+    if (const std::string why = tools::why_not_into(dir, name); !why.empty()) {
+      error = app::EscapeControls(tools::picture_path(dir, name)) + " " + why;
+      return {};
+    }
+    names.push_back(name);
+  }
+  for (std::string& name : names) name = tools::picture_path(dir, name);
+  return names;
+}
+
+// Colour 0 of a set: --colour0's; else the one its menu picture needs, when the set holds it;
+// else the first picture's background.
+tools::Rgb shared_colour0(const std::vector<tools::PngImage>& images,
+                          const std::vector<std::string>& outs, const ColourChoice& choice) {
+  if (choice.named_zero) return choice.zero;
+  size_t from = 0;
+  while (from < outs.size() && !is_menu_picture(outs[from])) ++from;
+  if (from == outs.size()) from = 0;
+  return default_colour0(images[from], outs[from]);
+}
+
+// from-png --shared DIR A.png B.png ...: one palette made for all the pictures, each written as
+// DIR/A.pcx, DIR/B.pcx ...; nothing is written unless every PNG can be read and every picture
+// lands inside DIR.
+int from_png_shared(const std::string& dir, const Args& pngs, const ColourChoice& choice) {
+  if (const std::string why = tools::why_no_folder(dir); !why.empty()) return fail(why);
+  std::string error;
+  const std::vector<std::string> outs = shared_outputs(dir, pngs, error);
+  if (outs.empty()) return fail(error);
+  std::vector<tools::PngImage> originals(pngs.size());
+  for (size_t i = 0; i < pngs.size(); ++i) {
+    tools::PngImage image;
+    if (!read_menu_png(pngs[i], image, error)) return fail(error);
+    originals[i] = tools::as_rgb(image);
+  }
+  std::vector<tools::PngImage> images = originals;
+  std::vector<tools::PngImage*> set;
+  for (tools::PngImage& image : images) set.push_back(&image);
+  if (!tools::quantise_set(set, choice.dither, shared_colour0(originals, outs, choice), error)) {
+    return fail(error);
+  }
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (!write_picture(images[i], outs[i], error)) return fail(error);
+    tell_colour_error(originals[i], images[i], pngs[i], outs[i], choice);
+  }
   return 0;
 }
 
@@ -294,7 +412,7 @@ int cmd_check(const Args& args) {
     }
   }
   if (!pictures.empty()) {
-    if (!is_folder(pictures)) return fail(pictures + ": not a folder");
+    if (const std::string why = tools::why_no_folder(pictures); !why.empty()) return fail(why);
     dir = pictures;
   }
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
@@ -337,7 +455,7 @@ int cmd_template(const Args& args) {
     return kUsage;
   }
   const std::string& dir = dirs[0];
-  if (!is_folder(dir)) return fail(dir + ": not a folder");
+  if (const std::string why = tools::why_no_folder(dir); !why.empty()) return fail(why);
   const app::MenuRead read = app::ReadMenuFileOrBundled(menu_path);
   if (!read.menu) return fail_all(read.errors());
   // Nothing is written unless every picture can be, inside the folder.
@@ -387,21 +505,31 @@ const Command kCommands[] = {
     {"from-png",
      "usage: kivpcx from-png [--dither] [--colour0 RRGGBB | --palette-of PICTURE.pcx]\n"
      "                       IN.png OUT.pcx\n"
+     "       kivpcx from-png [--dither] [--colour0 RRGGBB] --shared DIR A.png B.png ...\n"
      "Makes a menu picture from a 640x480 PNG. A palette PNG keeps its colour numbers and\n"
      "palette (levels cut to the menu's 6 bits); any other PNG is reduced to 256 colours\n"
      "(--dither spreads the error; without it flat areas stay flat). Transparency is dropped.\n"
+     "With --shared, the PNGs of a set are reduced together to one palette made for all of\n"
+     "them, so that the cursor keeps its colours on every screen, and written into DIR only,\n"
+     "as DIR/A.pcx, DIR/B.pcx ...; nothing is written when one cannot be.\n"
+     "\n"
+     "Tells how far each picture's colours are from its PNG's: the distance of each pixel's\n"
+     "colour as the menu shows it, in 8-bit levels of red, green and blue (0 to 441), on\n"
+     "average and at worst. Warns when the average is above 24, which reducing to 256 colours\n"
+     "stays below even for a picture of every colour: a palette that lacks the picture's\n"
+     "colours, as --palette-of may give, turns them into others.\n"
      "\n"
      "Colour 0 is transparent in the cursor image of the first screen's picture, mu.pcx in the\n"
      "bundled menu, and the colour the menu fades in first on every screen. It will be:\n"
      "  with --palette-of    colour 0 of PICTURE.pcx: the PNG is mapped onto that picture's\n"
-     "                       palette, each pixel to the nearest colour, so that the pictures\n"
-     "                       of a set share one palette and the cursor keeps its colours\n"
+     "                       palette, each pixel to the nearest colour\n"
      "  with --colour0       the colour RRGGBB (hexadecimal; in a palette PNG, its first entry\n"
      "                       of that colour)\n"
      "  otherwise            a palette PNG's own colour 0; when reducing to mu.pcx, the colour\n"
      "                       around the cursor image (the area (19,10)-(35,29) outside columns\n"
      "                       19-33, rows 10-28); when reducing to any other picture, the PNG's\n"
-     "                       most frequent colour\n",
+     "                       most frequent colour (with --shared: mu.pcx's rule when the set\n"
+     "                       makes one, else the first PNG's most frequent colour)\n",
      cmd_from_png},
     {"check",
      "usage: kivpcx check [--pictures DIR] MENU.toml | DIR\n"
@@ -438,7 +566,7 @@ void usage(FILE* out) {
       "The authoring kit of the picture menu. Commands (kivpcx COMMAND --help for each):\n"
       "  info FILE.pcx...          what a PCX file holds, and warnings\n"
       "  to-png FILE.pcx OUT.png   a menu picture as PNG\n"
-      "  from-png IN.png OUT.pcx   a 640x480 PNG as a menu picture\n"
+      "  from-png IN.png OUT.pcx   a 640x480 PNG as a menu picture (--shared: a set's)\n"
       "  check MENU.toml | DIR     do a menu and its pictures work?\n"
       "  template DIR              a menu's pictures with their zones drawn, to paint over\n"
       "kivpcx --version prints its name and version.\n"

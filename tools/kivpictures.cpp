@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -287,8 +286,8 @@ int make_icon(int argc, char** argv) {
 // there only when `force`; told when not, before anything is written.
 bool writable_into(const app::MenuFile& menu, const std::string& dir, bool force) {
   std::vector<std::string> errors;
-  if (!std::filesystem::is_directory(dir)) {
-    errors.push_back(dir + ": not a folder");
+  if (const std::string why = why_no_folder(dir); !why.empty()) {
+    errors.push_back(why);
   } else {
     errors = pictures_leaving(menu, dir);
   }

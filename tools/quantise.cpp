@@ -4,9 +4,12 @@
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/vga_dac.h"
 
 namespace tools {
 
@@ -20,6 +23,9 @@ struct ImageFree {
 };
 struct ResultFree {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+struct HistogramFree {
+  void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
 };
 
 // Two bits dropped from each 8-bit level: the palette ends up in 6-bit DAC levels anyway.
@@ -105,54 +111,124 @@ Rgb most_frequent(const PngImage& image, const std::vector<size_t>& at) {
           static_cast<uint8_t>(best)};
 }
 
-bool quantise(PngImage& image, bool dither, Rgb zero, std::string& error) {
+namespace {
+
+// An RGB image in the quantiser's RGBA, opaque.
+std::vector<uint8_t> rgba_of(const PngImage& image) {
   const size_t count = static_cast<size_t>(image.width) * image.height;
   std::vector<uint8_t> rgba(count * 4);
   for (size_t i = 0; i < count; ++i) {
     for (int c = 0; c < 3; ++c) rgba[i * 4 + c] = image.pixels[i * 3 + c];
     rgba[i * 4 + 3] = 255;
   }
+  return rgba;
+}
+
+// `image` turned into the colour numbers `indices` of `palette`, `zero` given colour 0.
+void take_palette(PngImage& image, std::vector<uint8_t> indices, const liq_palette& palette,
+                  Rgb zero) {
+  std::array<uint8_t, 768> levels{};
+  for (unsigned i = 0; i < palette.count; ++i) {
+    levels[i * 3] = palette.entries[i].r;
+    levels[i * 3 + 1] = palette.entries[i].g;
+    levels[i * 3 + 2] = palette.entries[i].b;
+  }
+  const int want[3] = {zero.r, zero.g, zero.b};
+  const auto zero_index =
+      static_cast<uint8_t>(nearest(levels, static_cast<int>(palette.count), want));
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (colour_at(image, i) == zero) indices[i] = zero_index;
+  }
+  image.indexed = true;
+  image.pixels = std::move(indices);
+  image.palette = levels;
+  image.colours = static_cast<int>(palette.count);
+  swap_colours(image, zero_index, 0);
+}
+
+}  // namespace
+
+bool quantise(PngImage& image, bool dither, Rgb zero, std::string& error) {
+  return quantise_set({&image}, dither, zero, error);
+}
+
+// The palette is made from the histogram of every image, so that it serves them all; then each
+// is mapped onto it.
+bool quantise_set(const std::vector<PngImage*>& images, bool dither, Rgb zero, std::string& error) {
   std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK ||
       liq_set_min_posterization(attr.get(), kDacPosterization) != LIQ_OK) {
     error = "cannot set up the quantiser";
     return false;
   }
-  std::unique_ptr<liq_image, ImageFree> input(
-      liq_image_create_rgba(attr.get(), rgba.data(), image.width, image.height, 0));
+  std::unique_ptr<liq_histogram, HistogramFree> histogram(liq_histogram_create(attr.get()));
+  if (!histogram ||
+      liq_histogram_add_fixed_color(histogram.get(), {zero.r, zero.g, zero.b, 255}, 0) != LIQ_OK) {
+    error = "cannot set up the quantiser";
+    return false;
+  }
+  std::vector<std::vector<uint8_t>> rgba;  // the quantiser reads them until the last is mapped
+  std::vector<std::unique_ptr<liq_image, ImageFree>> inputs;
+  for (const PngImage* image : images) {
+    rgba.push_back(rgba_of(*image));
+    inputs.emplace_back(
+        liq_image_create_rgba(attr.get(), rgba.back().data(), image->width, image->height, 0));
+    if (!inputs.back() ||
+        liq_histogram_add_image(histogram.get(), attr.get(), inputs.back().get()) != LIQ_OK) {
+      error = "cannot reduce the picture to 256 colours";
+      return false;
+    }
+  }
   liq_result* raw = nullptr;
-  if (!input || liq_image_add_fixed_color(input.get(), {zero.r, zero.g, zero.b, 255}) != LIQ_OK ||
-      liq_image_quantize(input.get(), attr.get(), &raw) != LIQ_OK) {
+  if (liq_histogram_quantize(histogram.get(), attr.get(), &raw) != LIQ_OK) {
     error = "cannot reduce the picture to 256 colours";
     return false;
   }
   std::unique_ptr<liq_result, ResultFree> result(raw);
   liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
-  std::vector<uint8_t> indices(count);
-  if (liq_write_remapped_image(result.get(), input.get(), indices.data(), indices.size()) !=
-      LIQ_OK) {
-    error = "cannot map the picture onto its palette";
-    return false;
+  for (size_t n = 0; n < images.size(); ++n) {
+    std::vector<uint8_t> indices(rgba[n].size() / 4);
+    if (liq_write_remapped_image(result.get(), inputs[n].get(), indices.data(), indices.size()) !=
+        LIQ_OK) {
+      error = "cannot map the picture onto its palette";
+      return false;
+    }
+    take_palette(*images[n], std::move(indices), *liq_get_palette(result.get()), zero);
   }
-  const liq_palette* palette = liq_get_palette(result.get());
-  std::array<uint8_t, 768> levels{};
-  for (unsigned i = 0; i < palette->count; ++i) {
-    levels[i * 3] = palette->entries[i].r;
-    levels[i * 3 + 1] = palette->entries[i].g;
-    levels[i * 3 + 2] = palette->entries[i].b;
-  }
-  const int want[3] = {zero.r, zero.g, zero.b};
-  const auto zero_index =
-      static_cast<uint8_t>(nearest(levels, static_cast<int>(palette->count), want));
-  for (size_t i = 0; i < count; ++i) {
-    if (colour_at(image, i) == zero) indices[i] = zero_index;
-  }
-  image.indexed = true;
-  image.pixels = std::move(indices);
-  image.palette = levels;
-  image.colours = static_cast<int>(palette->count);
-  swap_colours(image, zero_index, 0);
   return true;
+}
+
+PngImage as_rgb(const PngImage& image) {
+  PngImage rgb;
+  rgb.width = image.width;
+  rgb.height = image.height;
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  rgb.pixels.reserve(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    const Rgb c = colour_at(image, i);
+    rgb.pixels.insert(rgb.pixels.end(), {c.r, c.g, c.b});
+  }
+  return rgb;
+}
+
+ColourError colour_error(const PngImage& original, const PngImage& mapped) {
+  std::array<uint8_t, 768> shown{};
+  for (size_t i = 0; i < shown.size(); ++i) {
+    shown[i] = platform::widen_level(static_cast<uint8_t>(mapped.palette[i] >> 2));
+  }
+  const size_t count = static_cast<size_t>(original.width) * original.height;
+  ColourError found;
+  if (count == 0) return found;
+  double sum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Rgb c = colour_at(original, i);
+    const int want[3] = {c.r, c.g, c.b};
+    const double d = std::sqrt(static_cast<double>(distance(want, entry(shown, mapped.pixels[i]))));
+    sum += d;
+    found.worst = std::max(found.worst, d);
+  }
+  found.mean = sum / static_cast<double>(count);
+  return found;
 }
 
 bool make_colour_zero(PngImage& image, Rgb zero) {

@@ -29,6 +29,25 @@ Rgb most_frequent(const PngImage& image, const std::vector<size_t>& at);
 // kept in the palette and taken by every pixel of exactly that colour. Levels are chosen on the
 // DAC's 6-bit steps, since the menu cannot show finer ones. `dither` spreads the error.
 bool quantise(PngImage& image, bool dither, Rgb zero, std::string& error);
+// The same for a set of RGB images, which end up sharing one palette made for all of them.
+bool quantise_set(const std::vector<PngImage*>& images, bool dither, Rgb zero, std::string& error);
+
+// The RGB image of the colours of `image` (RGB or indexed).
+PngImage as_rgb(const PngImage& image);
+
+// How far a picture's colours are from those it was made from: the distance of each pixel's
+// colour in 8-bit levels of red, green and blue (0 to 441).
+struct ColourError {
+  double mean = 0;
+  double worst = 0;
+};
+// `mapped`, an indexed image, as the menu shows it (its palette cut to the DAC's 6-bit levels
+// and widened back, as the window does) against `original`, pixel by pixel.
+ColourError colour_error(const PngImage& original, const PngImage& mapped);
+// A mean error above this is far: reducing to 256 colours stays below it even for a picture
+// that fills the whole cube of colours (about 19; flat painted areas about 2), while a picture
+// mapped onto a palette that lacks its colours, a green turned grey, lies far above (about 75).
+inline constexpr double kFarMeanError = 24.0;
 
 // Gives the first palette entry of colour `zero` the number 0 and the old colour 0 its number,
 // the pixels following; false when an indexed `image` has no entry of that colour.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "tools/pcx_file.h"
 #include "tools/picture_art.h"
 #include "tools/png_image.h"
+#include "tools/quantise.h"
 #include "tools/run_tool.h"
 
 namespace {
@@ -145,7 +147,8 @@ TEST_F(KivpcxTest, HelpAndBadArguments) {
         "check a.toml --pictures", "template --menu", "from-png --fast a.png b.pcx", "template",
         "from-png --colour0 12345 a.png b.pcx", "from-png --colour0 fffffg a.png b.pcx",
         "from-png a.png b.pcx --palette-of",
-        "from-png --colour0 ffffff --palette-of m.pcx a.png b.pcx"}) {
+        "from-png --colour0 ffffff --palette-of m.pcx a.png b.pcx", "from-png --shared",
+        "from-png --shared out", "from-png --shared out --palette-of m.pcx a.png b.png"}) {
     EXPECT_EQ(kivpcx(args).status, 2) << args;
   }
 }
@@ -224,7 +227,7 @@ TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
   fs::create_directory(file("folder"));
   struct Case {
     std::string args;
-    const char* says;
+    std::string says;
   } cases[] = {
       {"from-png " + file("small.png") + " " + file("out.pcx"),
        "320x200: a menu picture is 640x480"},
@@ -248,6 +251,8 @@ TEST_F(KivpcxTest, RefusesWhatCannotBecomeAMenuPictureAndLeavesNothingBehind) {
        "fifo: is not a regular file but a FIFO"},
       {"template --font " + file("fifo") + " " + file("folder"),
        "fifo: is not a regular file but a FIFO"},
+      {"template " + file("none"), "kivpcx: " + file("none") + ": no such folder\n"},
+      {"template " + file("in.png"), "kivpcx: " + file("in.png") + ": not a folder\n"},
   };
   for (const Case& c : cases) {
     const Result r = kivpcx(c.args);
@@ -640,6 +645,157 @@ TEST_F(KivpcxTest, ReducedPicturesGetTheColour0TheirRoleNeeds) {
   }
   // Named, colour 0 is taken by exactly the pixels of that colour: every button face.
   EXPECT_EQ(pixels_by_number(set + "/_3.pcx")[0], pixels_of_colour(module, 235, 227, 195));
+}
+
+// A picture as a painter makes one: a flat `background`, a block of `patch` and a band of a
+// gradient along the bottom.
+tools::PngImage scene_picture(tools::Rgb background, tools::Rgb patch) {
+  tools::PngImage image;
+  image.width = 640;
+  image.height = 480;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      tools::Rgb c = x >= 100 && x < 400 && y >= 100 && y < 300 ? patch : background;
+      if (y >= 400)
+        c = {static_cast<uint8_t>(x * 255 / 639), 200, static_cast<uint8_t>(255 - x * 255 / 639)};
+      image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});
+    }
+  }
+  return image;
+}
+
+// The mean distance, in 8-bit levels of red, green and blue, of the colours the picture at
+// `pcx` shows from those of the RGB image `png`.
+double mean_error(const std::string& pcx, const tools::PngImage& png) {
+  tools::OwnedScreen picture;
+  std::string error;
+  EXPECT_TRUE(tools::load_pcx(pcx, picture, error)) << pcx << ": " << error;
+  if (!error.empty()) return 1e9;
+  double sum = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const kivlib::RGBrec& c = kivlib::RGB256[picture.at(x, y)];
+      const uint8_t* want = &png.pixels[(static_cast<size_t>(y) * 640 + x) * 3];
+      const double dr = platform::widen_level(c.red) - want[0];
+      const double dg = platform::widen_level(c.green) - want[1];
+      const double db = platform::widen_level(c.blue) - want[2];
+      sum += std::sqrt(dr * dr + dg * dg + db * db);
+    }
+  }
+  return sum / (640.0 * 480.0);
+}
+
+// The mean error from-png tells for `out`, or -1 when it tells none.
+double told_error(const std::string& said, const std::string& out) {
+  const std::string head = "kivpcx: wrote " + out + ": its colours are ";
+  const size_t at = said.find(head);
+  return at == std::string::npos ? -1 : std::atof(said.c_str() + at + head.size());
+}
+
+// from-png tells how far each picture's colours are from its PNG's, and warns when they are
+// far, as they are when a picture is mapped onto a palette without its colours (a green turned
+// grey): the advice then names --shared.
+TEST_F(KivpcxTest, FromPngTellsHowFarItsColoursAreAndWarnsWhenFar) {
+  if (!fs::exists(tools::kDefaultFont)) GTEST_SKIP() << "no font " << tools::kDefaultFont;
+  const std::string set = templates("set");  // grey pictures
+  const tools::PngImage scene = scene_picture({40, 140, 60}, {140, 90, 40});
+  write(file("scene.png"), scene);
+  write(file("gradient.png"), true_colour_picture());
+  write(file("indexed.png"), indexed_picture(640, 480));
+  const struct {
+    const char* name;
+    std::string args;  // before IN.png OUT.pcx
+    const char* png;
+    bool far;
+  } cases[] = {
+      {"reduced", "", "scene.png", false},
+      {"dithered", "--dither ", "gradient.png", false},
+      {"indexed", "", "indexed.png", false},
+      {"onto_grey", "--palette-of " + set + "/_3.pcx ", "scene.png", true},
+  };
+  for (const auto& c : cases) {
+    const std::string out = file(std::string(c.name) + ".pcx");
+    const Result r = kivpcx("from-png " + c.args + file(c.png) + " " + out);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
+    tools::PngImage png;
+    std::string error;
+    ASSERT_TRUE(tools::read_png(file(c.png), png, error)) << error;
+    if (png.indexed) png = tools::as_rgb(png);
+    const double measured = mean_error(out, png);
+    EXPECT_NEAR(told_error(r.out, out), measured, 0.06) << c.name << ": " << r.out;
+    EXPECT_EQ(measured > tools::kFarMeanError, c.far) << c.name << ": " << measured;
+    EXPECT_EQ(has(r.out, "kivpcx: warning: " + out + " is far from the colours of " + file(c.png)),
+              c.far)
+        << c.name << ": " << r.out;
+    EXPECT_EQ(has(r.out, "kivpcx from-png --shared DIR A.png B.png ..."), c.far) << r.out;
+  }
+  const std::string bound = std::to_string(static_cast<int>(tools::kFarMeanError));
+  EXPECT_TRUE(has(kivpcx("from-png --help").out, "average is above " + bound)) << bound;
+}
+
+// A set made with --shared has one palette, made for all its pictures: each stays close to its
+// PNG, a green scene and a beige one with a red disc alike, and the first picture's background
+// is colour 0.
+TEST_F(KivpcxTest, SharedMakesOnePaletteForASetCloseToEachPicture) {
+  const tools::PngImage green = scene_picture({40, 140, 60}, {140, 90, 40});
+  const tools::PngImage beige = scene_picture({230, 220, 190}, {180, 30, 30});
+  write(file("green.png"), green);
+  write(file("beige.png"), beige);
+  const std::string out = file("out");
+  fs::create_directories(out);
+  for (const char* dither : {"", "--dither "}) {
+    const Result r = kivpcx(std::string("from-png ") + dither + "--shared " + out + " " +
+                            file("green.png") + " " + file("beige.png"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "warning")) << r.out;
+    expect_only_in(out, {"green.pcx", "beige.pcx"});
+    EXPECT_LT(mean_error(out + "/green.pcx", green), 4.0) << dither;
+    const auto green_palette =
+        std::vector<kivlib::RGBrec>(std::begin(kivlib::RGB256), std::end(kivlib::RGB256));
+    // The background outside the block and the band, all of it colour 0.
+    EXPECT_GE(pixels_by_number(out + "/green.pcx")[0], 640u * 400 - 300 * 200) << dither;
+    EXPECT_LT(mean_error(out + "/beige.pcx", beige), 4.0) << dither;
+    EXPECT_TRUE(std::equal(green_palette.begin(), green_palette.end(), std::begin(kivlib::RGB256),
+                           same_levels))
+        << dither << ": two palettes";
+    EXPECT_NEAR(told_error(r.out, out + "/beige.pcx"), mean_error(out + "/beige.pcx", beige), 0.06)
+        << r.out;
+  }
+}
+
+// --shared writes into its folder only, and nothing at all when a PNG cannot be read or two
+// would make the same picture.
+TEST_F(KivpcxTest, SharedWritesOnlyIntoItsFolderAndNothingOnAFault) {
+  write(file("a.png"), true_colour_picture());
+  write(file("small.png"), indexed_picture(320, 200));
+  fs::create_directories(file("other"));
+  write(file("other/a.png"), true_colour_picture());
+  const std::string out = file("out");
+  fs::create_directories(out);
+  fs::create_directories(file("outside"));
+  fs::create_symlink(file("outside/b.pcx"), out + "/b.pcx");
+  write(file("b.png"), true_colour_picture());
+  const struct {
+    std::string args;  // after "from-png --shared"
+    std::string says;
+  } cases[] = {
+      {file("none") + " " + file("a.png"), "kivpcx: " + file("none") + ": no such folder\n"},
+      {file("a.png") + " " + file("a.png"), "kivpcx: " + file("a.png") + ": not a folder\n"},
+      {out + " " + file("a.png") + " " + file("other/a.png"),
+       file("a.png") + " and " + file("other/a.png") + " would both be " + out + "/a.pcx"},
+      {out + " " + file("a.png") + " " + file("small.png"), "320x200: a menu picture is 640x480"},
+      {out + " " + file("a.png") + " " + file("none.png"), "none.png"},
+      {out + " " + file("a.png") + " " + file("b.png"), out + "/b.pcx leads out of " + out + ": " +
+                                                            out + "/b.pcx is a link to " +
+                                                            file("outside/b.pcx")},
+  };
+  for (const auto& c : cases) {
+    const Result r = kivpcx("from-png --shared " + c.args);
+    EXPECT_EQ(r.status, 1) << c.args << ": " << r.out;
+    EXPECT_TRUE(has(r.out, c.says)) << c.args << ": " << r.out;
+    expect_only_in(out, {"b.pcx"});
+    EXPECT_TRUE(fs::is_empty(file("outside"))) << c.args;
+  }
 }
 
 // Writes the picture at `pcx` as the palette PNG `png` with its colour numbers moved (n becomes

@@ -479,7 +479,10 @@ TEST_F(KivpicturesTest, WritesOnlyIntoItsFolderAndOverFilesOnlyWithForce) {
   EXPECT_EQ(made.out.find_first_of("\x1b\x07"), std::string::npos) << made.out;
   const Result not_a_folder = kivpictures("--menu " + file("escaped.toml") + " " + file("none"));
   EXPECT_EQ(not_a_folder.status, 1) << not_a_folder.out;
-  EXPECT_EQ(not_a_folder.out, "kivpictures: " + file("none") + ": not a folder\n");
+  EXPECT_EQ(not_a_folder.out, "kivpictures: " + file("none") + ": no such folder\n");
+  const Result a_file = kivpictures("--menu " + file("escaped.toml") + " " + file("escaped.toml"));
+  EXPECT_EQ(a_file.status, 1) << a_file.out;
+  EXPECT_EQ(a_file.out, "kivpictures: " + file("escaped.toml") + ": not a folder\n");
 }
 
 // A font that cannot be loaded is told with where the default comes from and how to name
