@@ -27,6 +27,8 @@ MARKER = "@HELP@"
 LED_SECTIONS = {"Input script": "INPUT SCRIPT", "Exit status": "EXIT STATUS"}
 SECTION_ORDER = ["SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "INPUT SCRIPT", "EXIT STATUS"]
 OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z0-9][A-Za-z0-9-]*)")
+# A file name with hyphens, as kivmenu-NNN.png: it must not break at them.
+HYPHENATED_FILE = re.compile(r"(?<![\w-])([A-Za-z0-9_]+(?:-[A-Za-z0-9_]+)+\.[a-z]{2,4})(?![\w-])")
 # FILE, DIR, N, FILE.pcx...: what the user puts in its place.
 METAVARIABLE = re.compile(r"^([\[|]*)([A-Z][A-Z0-9]*(?:\.[a-z0-9]+)?(?:\.\.\.)?)([\]|]*)$")
 STATUS_ITEM = re.compile(r"^(\d+(?: \+ [A-Z])?) (.*)$", re.S)
@@ -40,13 +42,24 @@ class PageError(Exception):
 
 
 def escape(text):
-    """Text as roff shows it literally: backslashes, characters beyond ASCII, and options
-    (in bold, with hyphens that neither break nor hyphenate)."""
+    """Text as roff shows it literally: backslashes, characters beyond ASCII, options (in
+    bold) and file names, with hyphens that neither break nor hyphenate."""
     out = []
     last = 0
     for match in OPTION.finditer(text):
-        out.append(plain(text[last : match.start()]))
+        out.append(unbroken_files(text[last : match.start()]))
         out.append(option(match.group(1)))
+        last = match.end()
+    out.append(unbroken_files(text[last:]))
+    return "".join(out)
+
+
+def unbroken_files(text):
+    out = []
+    last = 0
+    for match in HYPHENATED_FILE.finditer(text):
+        out.append(plain(text[last : match.start()]))
+        out.append("\\%" + plain(match.group(1)).replace("-", "\\-"))
         last = match.end()
     out.append(plain(text[last:]))
     return "".join(out)

@@ -89,7 +89,7 @@ const std::vector<ProgramOption>& machine_options() {
       {"--trace-calls", "",
        "print each int 10h and 33h call and each port access of the\n"
        "program to stderr, one line each, as it is made"},
-      {"--help", "", "this text"},
+      {"--help", "", "print this help and exit"},
       {"--version", "", "print the program's name and version"},
   };
   return options;

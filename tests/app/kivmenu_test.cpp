@@ -332,6 +332,25 @@ TEST(Kivmenu, NoDisplayPrintsTheStartUpMessage) {
   EXPECT_NE(err.out.find("kivmenu: no display ("), std::string::npos) << err.out;
 }
 
+// A display named but not there: the message names the one tried, and stdout stays the
+// program's own words, exactly.
+TEST(Kivmenu, NoDisplayNamesTheDisplayItTried) {
+  const struct {
+    std::string env;
+    std::string says;
+  } cases[] = {
+      {"env -u DISPLAY -u WAYLAND_DISPLAY", "; DISPLAY and WAYLAND_DISPLAY unset); try --headless"},
+      {"env -u WAYLAND_DISPLAY DISPLAY=:9876", "; tried DISPLAY=:9876); try --headless"},
+  };
+  for (const auto& c : cases) {
+    const Result out = run("--scale 1", c.env, true);
+    EXPECT_EQ(out.status, 1) << c.env;
+    EXPECT_EQ(out.out, "No se ha podido inicializar") << c.env;
+    const Result err = run("--scale 1", c.env);
+    EXPECT_NE(err.out.find(c.says), std::string::npos) << c.env << ": " << err.out;
+  }
+}
+
 // Both options are taken; the one that wins says so, before the window is even tried.
 TEST(Kivmenu, FullscreenSaysItOverridesTheScale) {
   const Result r = run("--fullscreen --scale 2", "env -u DISPLAY -u WAYLAND_DISPLAY");

@@ -51,6 +51,14 @@ check_page() {
     ! grep -q -F "$path" "$page" || fail "$page names the build's $path"
   done
   gzip -dc "$page.gz" 2>/dev/null | cmp -s - "$page" || fail "$page.gz does not hold $page"
+  # A file name with hyphens (kivmenu-NNN.png) stays whole on its line at any width.
+  for name in $(printf '%s\n' "$help_text" | grep -o -E '[A-Za-z0-9_]+(-[A-Za-z0-9_]+)+\.[a-z]{2,4}' |
+    sort -u); do
+    for width in 60 65 70 75 80 85 90 95 100 110 120; do
+      groff -man -Tutf8 -rLL="${width}n" "$page" 2>/dev/null | sed "s/.$(printf '\b')//g" |
+        grep -q -F -- "$name" || fail "$page breaks $name across a line at width $width"
+    done
+  done
 }
 
 # The pages, with the options of every help: for kivpcx, its own and each command's.

@@ -180,7 +180,7 @@ TEST(RunProgram, HelpShowsTheMachinesOptionsThenTheProgramsOwn) {
   for (const char* line :
        {"  --scale N         ", "  --fullscreen      ", "  --record FILE     ",
         "  --headless        ", "  --script FILE     ", "  --snapshots DIR   ",
-        "  --trace-calls     ", "  --help            this text\n", "probe's own:\n",
+        "  --trace-calls     ", "  --help            print this help and exit\n", "probe's own:\n",
         "  --name TEXT       a name\n                    over two lines\n",
         "  --loud            a flag\n", "snapshot NAME.png", "probe-NNN.png",
         "opened; probe\nprints \"no screen here\" and ends with status 1.",

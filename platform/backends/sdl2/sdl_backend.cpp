@@ -66,6 +66,22 @@ std::string drivers_that_show() {
   return list;
 }
 
+// The displays the environment names, as a message on why none opened tells them: the one
+// tried is the first thing to check. Control characters are shown as '?'.
+std::string displays_tried() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string shown = value;
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + shown;
+  }
+  return named.empty() ? "DISPLAY and WAYLAND_DISPLAY unset" : "tried " + named;
+}
+
 // Starts SDL's video on a driver that shows a window. Drivers the user named in SDL_VIDEODRIVER
 // (one, or a list separated by commas) are tried as named, whatever they show.
 bool start_video(std::string& error) {
@@ -79,7 +95,7 @@ bool start_video(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = std::string(SDL_GetError()) + "; " + displays_tried();
     return false;
   }
   return true;
