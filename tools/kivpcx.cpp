@@ -325,8 +325,8 @@ std::vector<std::string> shared_outputs(const std::string& dir, const Args& pngs
     const std::string name = std::filesystem::path(png).stem().string() + ".pcx";
     const auto same = std::find(names.begin(), names.end(), name);
     if (same != names.end()) {
-      error = pngs[static_cast<size_t>(same - names.begin())] + " and " + png + " would both be " +
-              tools::picture_path(dir, name);
+      error = app::EscapeControls(pngs[static_cast<size_t>(same - names.begin())] + " and " + png +
+                                  " would both be " + tools::picture_path(dir, name));
       return {};
     }
     if (const std::string why = tools::why_not_into(dir, name); !why.empty()) {

@@ -645,6 +645,16 @@ TEST_F(KivpcxTest, ReducedPicturesGetTheColour0TheirRoleNeeds) {
   }
   // Named, colour 0 is taken by exactly the pixels of that colour: every button face.
   EXPECT_EQ(pixels_by_number(set + "/_3.pcx")[0], pixels_of_colour(module, 235, 227, 195));
+  // A set made together takes mu.pcx's rule when it makes mu.pcx, wherever that PNG comes, and
+  // its cursor keeps its colours on the other screen.
+  const Result shared =
+      kivpcx("from-png --shared " + set + " " + file("_3.png") + " " + file("mu.png"));
+  ASSERT_EQ(shared.status, 0) << shared.out;
+  EXPECT_TRUE(same_levels(colour0_of(set + "/mu.pcx"), {10, 20, 40}));
+  EXPECT_TRUE(same_levels(colour0_of(set + "/_3.pcx"), {10, 20, 40}));
+  const Result check = kivpcx("check " + set);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_FALSE(has(check.out, "_3.pcx: the cursor changes colour")) << check.out;
 }
 
 // A picture as a painter makes one: a flat `background`, a block of `patch` and a band of a
