@@ -217,6 +217,8 @@ void usage(FILE* out) {
                "when a picture's name would leave DIR: an absolute path, a \"..\", or a link in\n"
                "DIR that leads out of it.\n"
                "The default font is %s (Debian fonts-dejavu-core).\n"
+               "A character of a title, text or caption that the font has no glyph for is left\n"
+               "out, and told with its code and the line of the menu file.\n"
                "With --icon, draws the menu's icon instead, SIZE pixels square (%d to %d,\n"
                "default %d), and writes it to FILE.png.\n"
                "--version prints its name and version.\n",
