@@ -594,6 +594,47 @@ TEST(KivmenuPictures, NoneInstalledIsToldAndNamesWhereItLooked) {
             0);
 }
 
+// Run in a folder of pictures with no option naming one, the menu takes that folder's when it
+// holds the first screen's picture or a menu file of its own, as the menu always did; --help and
+// --trace say so. Elsewhere it takes the bundled set.
+TEST(KivmenuPictures, TheCurrentFolderIsTakenWhenItHoldsTheMenusPictures) {
+  const std::string script = write_script("snap_exit.txt", kSnapshotToExit);
+  const std::string here = copied_pictures("kivmenu_here");
+  fs::copy_file(here + "/_3.pcx", here + "/mu.pcx", fs::copy_options::overwrite_existing);
+  const std::string told = "pictures from the current folder " + here + "\n";
+  const std::string in_here = "cd " + here + " &&";
+  const std::string shots = fresh_dir("kivmenu_here_shots");
+  const Result r = run("--headless --trace --script " + script + " --snapshots " + shots, in_here);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, told + "picture mu.pcx\nclick menu zone 10\n");
+  const std::string named = fresh_dir("kivmenu_named_shots");
+  ASSERT_EQ(
+      run("--headless --script " + script + " --snapshots " + named + " --pictures " + here).status,
+      0);
+  const std::string bundled = fresh_dir("kivmenu_bundled_shots");
+  const std::string elsewhere = "cd " + fresh_dir("kivmenu_no_pictures_here") + " &&";
+  const Result away =
+      run("--headless --trace --script " + script + " --snapshots " + bundled, elsewhere);
+  EXPECT_EQ(away.out, "picture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(contents(shots + "/menu.png"), contents(named + "/menu.png"));
+  EXPECT_NE(contents(shots + "/menu.png"), contents(bundled + "/menu.png"));
+  EXPECT_NE(run("--help", in_here)
+                .out.find("(default: the current folder,\n                    " + here + ")\n"),
+            std::string::npos);
+  EXPECT_TRUE(help_names_bundled(KIVMENU_BINARY, kSourcePictures));
+  // A menu file of its own is enough, and then its pictures are the ones checked.
+  const std::string own = fresh_dir("kivmenu_own_menu_here");
+  std::ofstream(own + "/menu.toml") << "[[screen]]\nid = \"menu\"\npicture = \"hall.pcx\"\n"
+                                       "zones = [{ rect = [500, 380, 140, 100], action = "
+                                       "\"exit\", label = \"Salir\" }]\n";
+  const Result mine = run("--headless --trace --script " + script, "cd " + own + " &&");
+  EXPECT_EQ(mine.status, 2);
+  EXPECT_NE(mine.out.find(own + "/menu.toml:1: screen \"menu\": its picture \"" + own +
+                          "/hall.pcx\" cannot be shown"),
+            std::string::npos)
+      << mine.out;
+}
+
 // The build's own program, with nothing installed beside it, runs on the source tree's.
 TEST(KivmenuPictures, BuildsProgramTakesTheSourceTrees) {
   EXPECT_TRUE(help_names_bundled(KIVMENU_BINARY, kSourcePictures));
