@@ -3,7 +3,8 @@
 //
 // The entry point sets up the machine from the command line; the options here say which menu
 // file runs, where its pictures are and what it tells an author. The menu file is read and
-// checked before any window opens: a bad one is told line by line and nothing starts.
+// checked before any window opens, and so is every picture it names: a bad one is told line by
+// line and nothing starts.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,9 +98,10 @@ platform::Program menu_program(const BundledPictures& bundled, const std::string
       kName,
       "The picture menu on an emulated 640x480x256 VESA PC: the bundled menu, or a menu\n"
       "file of one's own (--menu). Click a zone to open its screen, \"back\" zones to go\n"
-      "back, and the exit zone to leave (status 0). A picture that is missing or cannot be\n"
-      "read leaves the screen as it was; kivmenu says so on stderr, once for each file.\n"
-      "A bad menu file is told line by line and nothing starts (status 2).\n"
+      "back, and the exit zone to leave (status 0). A bad menu file, or a picture of it\n"
+      "that cannot be shown, is told line by line and nothing starts (status 2). A picture\n"
+      "that fails later leaves the screen as it was; kivmenu says so on stderr, once for\n"
+      "each file.\n"
       "Keys in the window: Tab, Shift+Tab and the arrows go from zone to zone (the title\n"
       "names it), Enter or Space clicks, Escape clicks the zone that goes back.",
       {
@@ -186,7 +188,8 @@ int choose_menu(const platform::ProgramArguments& args, const DefaultPictures& d
                 ChosenMenu& chosen) {
   const BundledPictures& bundled = defaults.bundled;
   chosen.pictures = pictures_folder(args, defaults);
-  chosen.current = !defaults.current.empty() && chosen.pictures == defaults.current;
+  chosen.current =
+      !defaults.current.empty() && args.count("--pictures") == 0 && args.count("--menu") == 0;
   if (chosen.pictures.empty()) {
     platform::tell(kName, "the bundled pictures are not installed (looked in " +
                               joined(bundled.tried, ", ") + "): name a folder with --pictures DIR");
