@@ -419,6 +419,10 @@ TEST(Kivmenu, AnEmptyPicturesFolderStopsTheMenuBeforeAnythingShows) {
     EXPECT_EQ(r.out.find("picture mu.pcx"), std::string::npos) << r.out;  // nothing was shown
     EXPECT_EQ(r.out.find("No se ha podido"), std::string::npos) << r.out;
   }
+  const Result gone = run("--pictures /nonexistent", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(gone.out,
+            "kivmenu: cannot open the pictures folder /nonexistent: No such file or directory\n");
 }
 
 // A picture that passes the check at start and still fails to load (its data ends too soon),
