@@ -113,7 +113,8 @@ platform::Program menu_program(const BundledPictures& bundled, const std::string
           {"--pictures", "DIR", pictures_help(bundled, current)},
           {"--trace", "",
            "print each picture shown, each picture that could not be\n"
-           "shown, and each zone clicked to stderr"},
+           "shown, and each zone clicked to stderr; first the folder of\n"
+           "the pictures, when it is the current one"},
           {"--show-zones", "",
            "outline the zones of each screen over the picture, each with\n"
            "its number on a tab above its top-left corner (in the window\n"
