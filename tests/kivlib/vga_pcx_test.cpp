@@ -746,7 +746,7 @@ TEST_F(PcxTest, DamagedFilesFailAndKeepThePalette) {
 // A window that ends one column or row before it starts holds no pixel: it loads as an empty
 // picture, palette and all, however many data bytes follow. One that ends further back wraps to
 // a huge size, which its 24 bytes cannot fill.
-TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAWrapIsRefused) {
+TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAHugeWrapFailsWhereItsDataEnds) {
   struct Case {
     const char* what;
     uint16_t X, Y, X1, Y1;
