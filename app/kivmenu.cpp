@@ -3,7 +3,9 @@
 //
 // The entry point sets up the machine from the command line; the options here say which menu
 // file runs, where its pictures are and what it tells an author. The menu file is read and
-// checked before any window opens: a bad one is told line by line and nothing starts.
+// checked before any window opens, and so is every picture it names: a bad one is told line by
+// line and nothing starts.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +16,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/escaped.h"
 #include "app/menu.h"
 #include "app/menu_file.h"
+#include "app/picture_check.h"
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "kivlib/version.h"
@@ -66,24 +70,38 @@ std::string joined(const std::vector<std::string>& parts, const char* between) {
   return text;
 }
 
+// The current folder, when it holds a menu file of its own or the bundled menu's first picture:
+// the menu is run in its folder of pictures, as it always was. Empty when it holds neither.
+std::string current_pictures() {
+  std::error_code error;
+  const std::string here = fs::current_path(error).string();
+  if (error) return {};
+  const app::MenuRead bundled = app::ReadBundledMenu();
+  const bool first_picture =
+      bundled.menu && fs::exists(bundled.menu->screens.front().picture, error);
+  return first_picture || !app::FolderMenuFile(".").empty() ? here : std::string();
+}
+
 // The help of --pictures names the folder the menu would use without it, or where it looked.
-std::string pictures_help(const BundledPictures& bundled) {
+std::string pictures_help(const BundledPictures& bundled, const std::string& current) {
   const std::string what =
       "folder of the menu's PCX pictures; its menu.toml, when it has\none, is the menu to run";
+  if (!current.empty()) return what + " (default: the current folder,\n" + current + ")";
   if (!bundled.folder.empty())
     return what + " (default: the bundled set,\nin " + bundled.folder + ")";
   return what + " (needed: the bundled set is\nnot installed; looked in\n" +
          joined(bundled.tried, "\n") + ")";
 }
 
-platform::Program menu_program(const BundledPictures& bundled) {
+platform::Program menu_program(const BundledPictures& bundled, const std::string& current) {
   return {
       kName,
       "The picture menu on an emulated 640x480x256 VESA PC: the bundled menu, or a menu\n"
       "file of one's own (--menu). Click a zone to open its screen, \"back\" zones to go\n"
-      "back, and the exit zone to leave (status 0). A picture that is missing or cannot be\n"
-      "read leaves the screen as it was; kivmenu says so on stderr, once for each file.\n"
-      "A bad menu file is told line by line and nothing starts (status 2).\n"
+      "back, and the exit zone to leave (status 0). A bad menu file, or a picture of it\n"
+      "that cannot be shown, is told line by line and nothing starts (status 2). A picture\n"
+      "that fails later leaves the screen as it was; kivmenu says so on stderr, once for\n"
+      "each file.\n"
       "Keys in the window: Tab, Shift+Tab and the arrows go from zone to zone (the title\n"
       "names it), Enter or Space clicks, Escape clicks the zone that goes back.",
       {
@@ -92,10 +110,11 @@ platform::Program menu_program(const BundledPictures& bundled) {
            "zones (default: the pictures folder's menu.toml, else the\n"
            "bundled menu); its pictures are looked up beside it unless\n"
            "--pictures is given"},
-          {"--pictures", "DIR", pictures_help(bundled)},
+          {"--pictures", "DIR", pictures_help(bundled, current)},
           {"--trace", "",
            "print each picture shown, each picture that could not be\n"
-           "shown, and each zone clicked to stderr"},
+           "shown, and each zone clicked to stderr; first the folder of\n"
+           "the pictures, when it is the current one"},
           {"--show-zones", "",
            "outline the zones of each screen over the picture, each with\n"
            "its number on a tab above its top-left corner (in the window\n"
@@ -113,20 +132,51 @@ void report_zones_to(platform::Host& host, bool outlined) {
       [&host](const std::vector<app::ShownZone>& zones) { host.set_zones(app::HostZones(zones)); });
 }
 
+// Where the menu's pictures may come from when no option names them.
+struct DefaultPictures {
+  BundledPictures bundled;
+  std::string current;  // the current folder, when it holds pictures (current_pictures)
+};
+
 // The menu to run and the folder it reads its pictures from, chosen before the machine starts.
 struct ChosenMenu {
   std::string pictures;
+  bool current = false;  // the current folder, taken as no option named one
   app::MenuFile menu;
 };
 
-// --pictures, else the folder of --menu, else the bundled folder (empty when not installed).
+// --pictures, else the folder of --menu, else the current folder when it holds pictures, else
+// the bundled folder (empty when not installed).
 std::string pictures_folder(const platform::ProgramArguments& args,
-                            const BundledPictures& bundled) {
+                            const DefaultPictures& defaults) {
   if (const auto pictures = args.find("--pictures"); pictures != args.end())
     return pictures->second;
   if (const auto menu = args.find("--menu"); menu != args.end())
     return app::MenuFolder(menu->second);
-  return bundled.folder;
+  return defaults.current.empty() ? defaults.bundled.folder : defaults.current;
+}
+
+// Why the menu could not move into `folder`, or empty when it can.
+std::string folder_fault(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (access(folder.c_str(), X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+// The menu's folder and every picture it names, before anything opens: a picture missing at
+// start would leave its screen black with live zones.
+int check_pictures(const std::string& path, const ChosenMenu& chosen) {
+  if (const std::string fault = folder_fault(chosen.pictures); !fault.empty()) {
+    platform::tell(kName, "cannot open the pictures folder " + chosen.pictures + ": " + fault);
+    return platform::kProgramUsage;
+  }
+  const app::Diagnostics faults = app::CheckMenuPictures(chosen.menu, chosen.pictures);
+  if (faults.faults.empty()) return 0;
+  for (const std::string& error : faults.errors()) platform::tell(kName, error);
+  platform::tell(kName, (path.empty() ? app::kBundledMenuName : path) + ": nothing was started");
+  return platform::kProgramUsage;
 }
 
 // --menu, else the pictures folder's own menu.toml; empty for the bundled menu, built in.
@@ -135,9 +185,12 @@ std::string menu_file(const platform::ProgramArguments& args, const std::string&
   return app::FolderMenuFile(pictures);
 }
 
-int choose_menu(const platform::ProgramArguments& args, const BundledPictures& bundled,
+int choose_menu(const platform::ProgramArguments& args, const DefaultPictures& defaults,
                 ChosenMenu& chosen) {
-  chosen.pictures = pictures_folder(args, bundled);
+  const BundledPictures& bundled = defaults.bundled;
+  chosen.pictures = pictures_folder(args, defaults);
+  chosen.current =
+      !defaults.current.empty() && args.count("--pictures") == 0 && args.count("--menu") == 0;
   if (chosen.pictures.empty()) {
     platform::tell(kName, "the bundled pictures are not installed (looked in " +
                               joined(bundled.tried, ", ") + "): name a folder with --pictures DIR");
@@ -151,7 +204,7 @@ int choose_menu(const platform::ProgramArguments& args, const BundledPictures& b
     return platform::kProgramUsage;
   }
   chosen.menu = std::move(*read.menu);
-  return 0;
+  return check_pictures(path, chosen);
 }
 
 // The menu looks up its pictures in the current folder, as it always has.
@@ -162,7 +215,13 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
     return platform::kProgramUsage;
   }
   app::UseMenu(std::move(chosen.menu));
-  if (args.count("--trace") != 0) app::SetScreenLog(stderr);
+  if (args.count("--trace") != 0) {
+    if (chosen.current) {
+      std::fprintf(stderr, "pictures from the current folder %s\n",
+                   app::EscapeControls(chosen.pictures).c_str());
+    }
+    app::SetScreenLog(stderr);
+  }
   report_zones_to(platform::program_host(), args.count("--show-zones") != 0);
   return app::main();
 }
@@ -171,12 +230,12 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
 
 int main(int argc, char** argv) {
   // Looked up first, as --help tells what was found.
-  const BundledPictures bundled = find_bundled_pictures();
+  const DefaultPictures defaults{find_bundled_pictures(), current_pictures()};
   ChosenMenu chosen;
-  platform::Program program = menu_program(bundled);
+  platform::Program program = menu_program(defaults.bundled, defaults.current);
   program.version = KIVLIB_VERSION;
   program.check = [&](const platform::ProgramArguments& args) {
-    return choose_menu(args, bundled, chosen);
+    return choose_menu(args, defaults, chosen);
   };
   return platform::run_program(argc, argv, program, [&](const platform::ProgramArguments& args) {
     return run_menu(args, chosen);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/escaped.h"
+#include "app/picture_check.h"
 #include "kivlib/kivlib.h"
 #include "platform/dos.h"
 #include "platform/host/messages.h"
-#include "platform/host/safe_file.h"
 
 namespace app {
 
@@ -52,23 +52,11 @@ void log_line(const std::string& line) {
   platform::dos_exit(kTraceLost);
 }
 
-// Why LoadPcx could not show the file, which it answers only with a yes or a no. The file is
-// opened as LoadPcx opens it (regular files only, never waiting: a FIFO would block here) and
-// its header judged by the library's own reader and constants.
+// Why LoadPcx could not show the file: what the file itself shows, else the reason LoadPcx
+// gave (data that ends too soon, say).
 std::string why_not_shown(const char* name) {
-  std::FILE* file = platform::open_regular_file(name);
-  if (file == nullptr) return errno == EINVAL ? "not a regular file" : std::strerror(errno);
-  uint8_t bytes[kivlib::kPcxHeaderSize];
-  const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
-  kivlib::PcxHeader head;
-  if (got == 0 || bytes[0] != kivlib::kPcxId) return "not a PCX file";
-  if (kivlib::GetPcxHeaderMemory(bytes, got, head) == 0)
-    return "damaged (shorter than a PCX header)";
-  if (head.BitsPerPixel != kivlib::kPcxBitsPerPixel || head.NPlanos != kivlib::kPcxPlanes) {
-    return "not an 8-bit PCX picture";
-  }
-  return "damaged (cut short, or a picture window that ends before it starts)";
+  const std::string fault = PictureFault(name);
+  return fault.empty() ? kivlib::PcxFailureText(kivlib::LastPcxFailure()) : fault;
 }
 
 // The menu reads its pictures from the current folder: the warning says which one that is.

@@ -214,11 +214,12 @@ PcxReport report_pcx_bytes(const Bytes& bytes) {
   check_header(r);
   if (!kivlib::PcxWindowOk(h)) {
     warn(r, "window",
-         "the picture window " + window_text(h) + " ends before it starts: the reader refuses it",
+         "the picture window " + window_text(h) +
+             " ends before it starts: the reader takes it as " + std::to_string(h.Width) + " x " +
+             std::to_string(h.Heigth),
          true);
-  } else {
-    check_data(r, bytes);
   }
+  check_data(r, bytes);
   r.decodes = loads(bytes);
   return r;
 }

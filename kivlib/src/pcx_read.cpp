@@ -58,6 +58,7 @@ class FileSource {
   }
   bool seek(long pos) { return std::fseek(f_, pos, SEEK_SET) == 0; }
   size_t read(uint8_t* to, size_t n) { return std::fread(to, 1, n, f_); }
+  bool failed() const { return std::ferror(f_) != 0; }
   // Bytes from the read position on that the file system knows to be zeros without reading
   // them: a hole of a sparse file. 0 where it cannot tell.
   uint64_t zeros_ahead() {
@@ -99,6 +100,7 @@ class ByteSource {
     pos_ += got;
     return got;
   }
+  bool failed() const { return false; }
   uint64_t zeros_ahead() const { return 0; }
   bool skip(uint64_t) const { return false; }
 
@@ -120,10 +122,12 @@ int16_t read_header(Source& src, PcxHeader& Head) {
 // of the file, and so does data that reaches into the 768 bytes taken as the palette (a file
 // cut inside its palette), leaving RGB256 as it was.
 template <typename Source>
-int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX, int16_t PY,
-                     uint8_t* StartBuff) {
+PcxFailure load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX, int16_t PY,
+                        uint8_t* StartBuff) {
   const long length = src.length();
-  if (length < kHeaderSize + kPaletteSize || !src.seek(kHeaderSize)) return 0;
+  if (length < 0) return PcxFailure::kReadError;
+  if (length < kHeaderSize + kPaletteSize) return PcxFailure::kNoPalette;
+  if (!src.seek(kHeaderSize)) return PcxFailure::kReadError;
   SetOut(OUT);
   detail::PcxRaster raster(Head.Width, Head.Heigth, place(PX, OUT.AX, Head.Width),
                            place(PY, OUT.AY, Head.Heigth));
@@ -132,32 +136,42 @@ int16_t load_picture(Source& src, const PcxHeader& Head, Screen& OUT, int16_t PX
     // sparse file is counted, not read.
     const uint64_t zeros = raster.Skipping() ? src.zeros_ahead() : 0;
     if (zeros > 0) {
-      if (!src.skip(raster.SkipZeros(zeros))) return 0;
+      if (!src.skip(raster.SkipZeros(zeros))) return PcxFailure::kReadError;
       continue;
     }
     const size_t Leidos = src.read(StartBuff, kBufferSize);
-    if (Leidos == 0) return 0;
+    if (Leidos == 0) return src.failed() ? PcxFailure::kReadError : PcxFailure::kDataEnds;
     raster.Feed(StartBuff, Leidos);
   }
-  if (raster.Consumed() > static_cast<uint64_t>(length - kHeaderSize - kPaletteSize)) return 0;
+  if (raster.Consumed() > static_cast<uint64_t>(length - kHeaderSize - kPaletteSize)) {
+    return PcxFailure::kIntoPalette;
+  }
   uint8_t palette[kPcxPaletteSize];
   if (!src.seek(length - kPaletteSize) || src.read(palette, sizeof palette) != sizeof palette) {
-    return 0;
+    return PcxFailure::kReadError;
   }
   palette_from_file(palette);
-  return -1;
+  return PcxFailure::kNone;
 }
 
 // A whole load from one source, header first: a file is opened once, so that its header,
 // pixels and palette all come from the same file even when it is replaced meanwhile.
 template <typename Source>
-int16_t load_from(Source& src, Screen& OUT, int16_t PX, int16_t PY) {
+PcxFailure load_from(Source& src, Screen& OUT, int16_t PX, int16_t PY) {
   detail::KeepOutput AuxScr;
   PcxHeader Head;
-  if (read_header(src, Head) == 0 || !PcxWindowOk(Head)) return 0;
+  if (read_header(src, Head) == 0) return PcxFailure::kShortHeader;
   const ReadBuffer StartBuff = new_read_buffer();
-  if (!StartBuff) return 0;
+  if (!StartBuff) return PcxFailure::kNoMemory;
   return load_picture(src, Head, OUT, PX, PY, StartBuff.get());
+}
+
+PcxFailure g_last_failure = PcxFailure::kNone;
+
+// The answer of a load, its reason kept for LastPcxFailure.
+int16_t answer(PcxFailure failure) {
+  g_last_failure = failure;
+  return failure == PcxFailure::kNone ? -1 : 0;
 }
 
 }  // namespace
@@ -171,14 +185,38 @@ int16_t GetPcxHeader(const char* Name, PcxHeader& Head) {
 
 int16_t LoadPcx(const char* Name, Screen& OUT, int16_t PX, int16_t PY) {
   std::FILE* f = platform::open_regular_file(Name);
-  if (f == nullptr) return 0;
+  if (f == nullptr) return answer(PcxFailure::kUnreadable);
   FileSource file(f);
-  return load_from(file, OUT, PX, PY);
+  return answer(load_from(file, OUT, PX, PY));
 }
 
 int16_t LoadPcxMemory(const uint8_t* data, size_t size, Screen& OUT, int16_t PX, int16_t PY) {
   ByteSource bytes(data, size);
-  return load_from(bytes, OUT, PX, PY);
+  return answer(load_from(bytes, OUT, PX, PY));
+}
+
+PcxFailure LastPcxFailure() { return g_last_failure; }
+
+const char* PcxFailureText(PcxFailure failure) {
+  switch (failure) {
+    case PcxFailure::kNone:
+      return "no failure";
+    case PcxFailure::kUnreadable:
+      return "the file cannot be opened";
+    case PcxFailure::kShortHeader:
+      return "damaged (shorter than a PCX header)";
+    case PcxFailure::kNoPalette:
+      return "damaged (too short to hold a header and a palette)";
+    case PcxFailure::kNoMemory:
+      return "out of memory";
+    case PcxFailure::kDataEnds:
+      return "damaged (cut short: the pixel data ends before the last row)";
+    case PcxFailure::kIntoPalette:
+      return "damaged (cut short: the pixel data runs into the palette)";
+    case PcxFailure::kReadError:
+      return "the file cannot be read";
+  }
+  return "unknown";
 }
 
 }  // namespace kivlib

@@ -97,6 +97,7 @@ int16_t SetVESA(uint16_t Modo) {
   video_call(0x4F02);
   const bool set = Regs.x.ax == kVbeOk;
   if (set) {
+    LastBank = 0;  // the card's window is back at bank 0 after a mode set
     Regs.x.ax = 0x4F01;
     Regs.x.cx = Modo;
     platform::int86x(kVideoInt, &Regs, &Regs, &InfoVesa);

@@ -186,8 +186,10 @@ void MouseDriver::move_by(int mickeys_x, int mickeys_y) {
   set_position(x_ + units_x, y_ + units_y);
 }
 
-// A release is latched until the press has been reported long enough (reported_buttons). A
-// press is new, and timed anew, even while an earlier one is still latched.
+// The release of a press no answer has reported yet is latched until the press has been
+// reported long enough (reported_buttons); once an answer has reported the press, its release
+// is reported as it happens. A press is new, and timed anew, even while an earlier one is still
+// latched.
 void MouseDriver::set_buttons(uint8_t mask) {
   for (unsigned button = 0; button < presses_.size(); ++button) {
     const uint8_t bit = static_cast<uint8_t>(1u << button);
@@ -200,7 +202,7 @@ void MouseDriver::set_buttons(uint8_t mask) {
     if (pressed) {
       unreported_ = static_cast<uint8_t>(unreported_ | bit);
       latched_ = static_cast<uint8_t>(latched_ & ~bit);
-    } else {
+    } else if ((unreported_ & bit) != 0) {
       latched_ = static_cast<uint8_t>(latched_ | bit);
     }
   }

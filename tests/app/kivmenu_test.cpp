@@ -361,10 +361,28 @@ TEST(Kivmenu, FullscreenSaysItOverridesTheScale) {
       << r.out;
 }
 
-// A menu folder whose mu.pcx cannot be shown, visited twice (the menu, a module whose picture
-// is missing, the menu again), then left: each bad file is told once on stderr with its
-// reason, and the trace shows every failed load.
-TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
+// The bundled pictures copied into a fresh folder, to spoil one of them there; the bundled menu
+// runs on them.
+std::string copied_pictures(const std::string& name) {
+  const std::string dir = fresh_dir(name);
+  fs::copy(KIVLIB_SOURCE_DIR "/pictures", dir);
+  fs::remove(dir + "/menu.toml");
+  return dir;
+}
+
+// mu.pcx cut to its first 20000 bytes: whole enough to pass the check at start (its header, a
+// palette's room and data enough for its size), but its pixel data ends before the last row.
+std::string cut_short_mu() {
+  const std::string good = contents(KIVLIB_SOURCE_DIR "/pictures/mu.pcx");
+  EXPECT_GT(good.size(), 21000u);
+  return good.substr(0, 20000);
+}
+
+constexpr char kCutShort[] = "damaged (cut short: the pixel data ends before the last row)";
+
+// A picture that cannot be shown at start, each with its reason: told with its screen's line of
+// the menu file, and nothing starts, nothing is drawn (no trace line).
+TEST(Kivmenu, PictureThatCannotBeShownAtStartStopsTheMenu) {
   const std::string good = contents(KIVLIB_SOURCE_DIR "/pictures/mu.pcx");
   ASSERT_GT(good.size(), 5000u);
   std::string one_bit = good.substr(0, 128);
@@ -381,35 +399,72 @@ TEST(Kivmenu, PictureThatCannotBeShownIsToldOncePerFile) {
       {"shorter than a header", std::string("\x0a\x05\x01\x08", 4) + std::string(40, '\0'),
        "damaged (shorter than a PCX header)"},
       {"a 1-bit picture", one_bit, "not an 8-bit PCX picture"},
-      {"cut short", good.substr(0, 5000),
-       "damaged (cut short, or a picture window that ends before it starts)"},
+      {"cut far short", good.substr(0, 5000), "damaged (too short for a picture of 640 x 480)"},
       {"a FIFO", "", "not a regular file", true},
   };
-  const std::string script =
-      write_script("visit.txt",
-                   "wait 300\nmove 50 250\nclick left\nwait 500\nmove 540 410\nclick left\n"
-                   "wait 500\nmove 560 420\nclick left\nwait 500\n");
+  const std::string script = write_script("visit.txt", kToExit);
   for (const Case& c : cases) {
-    const std::string dir = fresh_dir("kivmenu_bad_pictures");
+    const std::string dir = copied_pictures("kivmenu_bad_pictures");
+    fs::remove(dir + "/mu.pcx");
     if (!c.bytes.empty()) std::ofstream(dir + "/mu.pcx", std::ios::binary) << c.bytes;
     if (c.fifo) {
       ASSERT_EQ(mkfifo((dir + "/mu.pcx").c_str(), 0600), 0);
     }
     const Result r = run("--headless --trace --script " + script + " --pictures " + dir);
-    EXPECT_EQ(r.status, 0) << c.what << ": " << r.out;
-    const std::string mu_failed = std::string("picture mu.pcx not shown: ") + c.why + "\n";
-    const std::string missing = "No such file or directory";
-    EXPECT_EQ(r.out, "picture mu.pcx\n" + mu_failed + "kivmenu: cannot show the picture " + dir +
-                         "/mu.pcx: " + c.why + "\n" + "click menu zone 2\npicture _3.pcx\n" +
-                         "picture _3.pcx not shown: " + missing + "\n" +
-                         "kivmenu: cannot show the picture " + dir + "/_3.pcx: " + missing + "\n" +
-                         "click 6153 zone 1\npicture mu.pcx\n" + mu_failed + "click menu zone 10\n")
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.out;
+    EXPECT_EQ(r.out, "kivmenu: menu.toml (bundled):10: screen \"menu\": its picture \"" + dir +
+                         "/mu.pcx\" cannot be shown: " + c.why +
+                         "\nkivmenu: menu.toml (bundled): nothing was started\n")
         << c.what;
   }
 }
 
+// An empty pictures folder: every picture of the bundled menu is told, each at its screen's
+// line, and nothing starts; the same with no display, where the folder's faults come first.
+TEST(Kivmenu, AnEmptyPicturesFolderStopsTheMenuBeforeAnythingShows) {
+  const std::string dir = fresh_dir("kivmenu_empty_pictures");
+  const std::string script = write_script("to_exit.txt", kToExit);
+  const std::string missing = "\" cannot be shown: No such file or directory\n";
+  const std::string first = "kivmenu: menu.toml (bundled):10: screen \"menu\": its picture \"" +
+                            dir + "/mu.pcx" + missing;
+  const std::string module = "kivmenu: menu.toml (bundled):38: screen \"6153\": its picture \"" +
+                             dir + "/_3.pcx" + missing;
+  for (const std::string& args :
+       {"--headless --trace --script " + script + " --pictures " + dir, "--pictures " + dir}) {
+    const Result r = run(args, "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(r.status, 2) << args << ": " << r.out;
+    EXPECT_EQ(r.out.substr(0, first.size()), first) << r.out;
+    EXPECT_NE(r.out.find(module), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("picture mu.pcx"), std::string::npos) << r.out;  // nothing was shown
+    EXPECT_EQ(r.out.find("No se ha podido"), std::string::npos) << r.out;
+  }
+  const Result gone = run("--pictures /nonexistent", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(gone.out,
+            "kivmenu: cannot open the pictures folder /nonexistent: No such file or directory\n");
+}
+
+// A picture that passes the check at start and still fails to load (its data ends too soon),
+// visited twice (the menu, a module, the menu again), then left: told once on stderr with its
+// reason, and the trace shows every failed load.
+TEST(Kivmenu, PictureThatFailsLaterIsToldOncePerFile) {
+  const std::string dir = copied_pictures("kivmenu_late_picture");
+  std::ofstream(dir + "/mu.pcx", std::ios::binary) << cut_short_mu();
+  const std::string script =
+      write_script("visit.txt",
+                   "wait 300\nmove 50 250\nclick left\nwait 500\nmove 540 410\nclick left\n"
+                   "wait 500\nmove 560 420\nclick left\nwait 500\n");
+  const Result r = run("--headless --trace --script " + script + " --pictures " + dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string mu_failed = std::string("picture mu.pcx not shown: ") + kCutShort + "\n";
+  EXPECT_EQ(r.out, "picture mu.pcx\n" + mu_failed + "kivmenu: cannot show the picture " + dir +
+                       "/mu.pcx: " + kCutShort + "\n" + "click menu zone 2\npicture _3.pcx\n" +
+                       "click 6153 zone 1\npicture mu.pcx\n" + mu_failed + "click menu zone 10\n");
+}
+
 // A picture named with control characters (an escape sequence that would retitle the terminal)
-// is told with them written as \xNN, in the warning and in the trace alike.
+// is told with them written as \xNN: in the check at start, and in the warning and the trace
+// of a load that fails later.
 TEST(Kivmenu, ControlCharactersInAPictureNameNeverReachTheTerminal) {
   const std::string dir = fresh_dir("kivmenu_control_name");
   std::ofstream(dir + "/menu.toml") << "[[screen]]\nid = \"menu\"\n"
@@ -417,12 +472,18 @@ TEST(Kivmenu, ControlCharactersInAPictureNameNeverReachTheTerminal) {
                                        "zones = [{ rect = [500, 380, 140, 100], action = "
                                        "\"exit\", label = \"Salir\" }]\n";
   const std::string script = write_script("control_name.txt", kToExit);
+  const std::string shown = "\\x1b]0;pwn\\x07 x.pcx";
+  const Result missing = run("--headless --trace --script " + script + " --pictures " + dir);
+  EXPECT_EQ(missing.status, 2) << missing.out;
+  EXPECT_EQ(missing.out, "kivmenu: " + dir + "/menu.toml:1: screen \"menu\": its picture \"" + dir +
+                             "/" + shown + "\" cannot be shown: No such file or directory\n" +
+                             "kivmenu: " + dir + "/menu.toml: nothing was started\n");
+  std::ofstream(dir + "/\x1b]0;pwn\x07 x.pcx", std::ios::binary) << cut_short_mu();
   const Result r = run("--headless --trace --script " + script + " --pictures " + dir);
   EXPECT_EQ(r.status, 0) << r.out;
-  const std::string shown = "\\x1b]0;pwn\\x07 x.pcx";
-  EXPECT_EQ(r.out, "picture " + shown + "\npicture " + shown +
-                       " not shown: No such file or directory\nkivmenu: cannot show the picture " +
-                       dir + "/" + shown + ": No such file or directory\nclick menu zone 1\n");
+  EXPECT_EQ(r.out, "picture " + shown + "\npicture " + shown + " not shown: " + kCutShort +
+                       "\nkivmenu: cannot show the picture " + dir + "/" + shown + ": " +
+                       kCutShort + "\nclick menu zone 1\n");
 }
 
 // With SIGPIPE ignored, as some shells and services start programs, a trace into a pipe that
@@ -556,6 +617,47 @@ TEST(KivmenuPictures, NoneInstalledIsToldAndNamesWhereItLooked) {
             0);
 }
 
+// Run in a folder of pictures with no option naming one, the menu takes that folder's when it
+// holds the first screen's picture or a menu file of its own, as the menu always did; --help and
+// --trace say so. Elsewhere it takes the bundled set.
+TEST(KivmenuPictures, TheCurrentFolderIsTakenWhenItHoldsTheMenusPictures) {
+  const std::string script = write_script("snap_exit.txt", kSnapshotToExit);
+  const std::string here = copied_pictures("kivmenu_here");
+  fs::copy_file(here + "/_3.pcx", here + "/mu.pcx", fs::copy_options::overwrite_existing);
+  const std::string told = "pictures from the current folder " + here + "\n";
+  const std::string in_here = "cd " + here + " &&";
+  const std::string shots = fresh_dir("kivmenu_here_shots");
+  const Result r = run("--headless --trace --script " + script + " --snapshots " + shots, in_here);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, told + "picture mu.pcx\nclick menu zone 10\n");
+  const std::string named = fresh_dir("kivmenu_named_shots");
+  ASSERT_EQ(
+      run("--headless --script " + script + " --snapshots " + named + " --pictures " + here).status,
+      0);
+  const std::string bundled = fresh_dir("kivmenu_bundled_shots");
+  const std::string elsewhere = "cd " + fresh_dir("kivmenu_no_pictures_here") + " &&";
+  const Result away =
+      run("--headless --trace --script " + script + " --snapshots " + bundled, elsewhere);
+  EXPECT_EQ(away.out, "picture mu.pcx\nclick menu zone 10\n");
+  EXPECT_EQ(contents(shots + "/menu.png"), contents(named + "/menu.png"));
+  EXPECT_NE(contents(shots + "/menu.png"), contents(bundled + "/menu.png"));
+  EXPECT_NE(run("--help", in_here)
+                .out.find("(default: the current folder,\n                    " + here + ")\n"),
+            std::string::npos);
+  EXPECT_TRUE(help_names_bundled(KIVMENU_BINARY, kSourcePictures));
+  // A menu file of its own is enough, and then its pictures are the ones checked.
+  const std::string own = fresh_dir("kivmenu_own_menu_here");
+  std::ofstream(own + "/menu.toml") << "[[screen]]\nid = \"menu\"\npicture = \"hall.pcx\"\n"
+                                       "zones = [{ rect = [500, 380, 140, 100], action = "
+                                       "\"exit\", label = \"Salir\" }]\n";
+  const Result mine = run("--headless --trace --script " + script, "cd " + own + " &&");
+  EXPECT_EQ(mine.status, 2);
+  EXPECT_NE(mine.out.find(own + "/menu.toml:1: screen \"menu\": its picture \"" + own +
+                          "/hall.pcx\" cannot be shown"),
+            std::string::npos)
+      << mine.out;
+}
+
 // The build's own program, with nothing installed beside it, runs on the source tree's.
 TEST(KivmenuPictures, BuildsProgramTakesTheSourceTrees) {
   EXPECT_TRUE(help_names_bundled(KIVMENU_BINARY, kSourcePictures));
@@ -575,9 +677,10 @@ TEST(KivmenuPictures, InstalledComeBeforeTheSourceTrees) {
   EXPECT_TRUE(help_names_bundled(menu, installed));
   const std::string script = write_script("to_exit.txt", kToExit);
   const Result r = run("--headless --script " + script, "", false, menu);
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "kivmenu: cannot show the picture " + installed +
-                       "/mu.pcx: No such file or directory\n");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "kivmenu: menu.toml (bundled):10: screen \"menu\": its picture \"" + installed +
+                "/mu.pcx\" cannot be shown: No such file or directory\n");
 }
 
 }  // namespace

@@ -133,9 +133,13 @@ TEST(ExampleMenu, TheMenuFileAndItsPicturesAreFoundWhereTheHelpSays) {
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.first) << c.name << ": " << r.err;
     EXPECT_EQ(r.err.find("cannot show"), std::string::npos) << c.name << ": " << r.err;
   }
-  // The moved file alone has none of its pictures beside it: the menu runs, and says so.
+  // The moved file alone has none of its pictures beside it: it says so, and nothing starts.
   const Result alone = play("--menu " + moved, {kLeaveHall});
-  EXPECT_NE(alone.err.find("kivmenu: cannot show the picture "), std::string::npos) << alone.err;
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find(moved + ":12: screen \"hall\": its picture \"" + moved_dir +
+                           "/hall.pcx\" cannot be shown: No such file or directory\n"),
+            std::string::npos)
+      << alone.err;
   fs::remove_all(copy);
   fs::remove_all(moved_dir);
 }

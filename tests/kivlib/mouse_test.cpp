@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display_timing.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -125,6 +126,21 @@ TEST_F(MouseTest, MouseStatusReadsEverythingFromOneQuery) {
   EXPECT_EQ(x, 123);
   EXPECT_EQ(y, 45);
   expect_one_call(0x03);
+}
+
+// A 10 ms press that MouseStatus has reported is reported released at the next frame's query.
+TEST_F(MouseTest, MouseStatusTellsTheReleaseOfASeenPressAFrameLater) {
+  uint16_t button = 0;
+  int16_t x = 0, y = 0;
+  m->mouse().set_buttons(0x01);
+  kivlib::MouseStatus(&button, &x, &y);
+  ASSERT_EQ(button, 0x01);
+  const int64_t seen = m->now_ns();
+  m->advance_to(seen + 10'000'000);
+  m->mouse().set_buttons(0x00);
+  m->advance_to(seen + platform::DisplayTiming::kFrameNs);
+  kivlib::MouseStatus(&button, &x, &y);
+  EXPECT_EQ(button, 0x00);
 }
 
 TEST_F(MouseTest, XYAndButtonsEachMakeAQueryOfTheirOwn) {

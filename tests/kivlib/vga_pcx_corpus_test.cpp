@@ -118,10 +118,11 @@ TEST_F(PcxCorpusTest, OddCraftedFilesLoad) {
 
 TEST_F(PcxCorpusTest, DamagedCraftedFilesFail) {
   enter_vesa640();
-  // Only the 65535 x 65535 picture gets as far as drawing: it fails where its data ends.
+  // Only the huge pictures get as far as drawing (65535 x 65535, and a window whose right edge
+  // is before its left, which wraps to a huge width): they fail where their data ends.
   const std::pair<const char*, bool> files[] = {
-      {"header_only", true},  {"shorter_than_palette", true}, {"truncated_raster", true},
-      {"xmax_lt_xmin", true}, {"huge_dims", false},
+      {"header_only", true},   {"shorter_than_palette", true}, {"truncated_raster", true},
+      {"xmax_lt_xmin", false}, {"huge_dims", false},
   };
   const Palette8 before = crafted_palette();
   for (const auto& [name, draws_nothing] : files) {

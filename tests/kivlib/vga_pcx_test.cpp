@@ -682,21 +682,26 @@ struct Damaged {
   const char* what;
   Bytes file;
   bool draws_nothing;
+  PcxFailure why;  // as LastPcxFailure tells it
 };
 
 std::vector<Damaged> damaged_files() {
   const Palette8 black{};
   return {
-      {"empty", {}, true},
-      {"shorter than a header", Bytes(100, 0x0A), true},
-      {"header only", cut(pcx_file(0, 0, 7, 2, {}), 128), true},
+      {"empty", {}, true, PcxFailure::kShortHeader},
+      {"shorter than a header", Bytes(100, 0x0A), true, PcxFailure::kShortHeader},
+      {"header only", cut(pcx_file(0, 0, 7, 2, {}), 128), true, PcxFailure::kNoPalette},
       // One pixel and the palette would need 128 + 1 + 768 bytes.
-      {"no room for the palette", cut(pcx_file(0, 0, 0, 0, {5}), 128 + 1 + 766), true},
-      {"X1 before X", pcx_file(10, 0, 5, 2, Bytes(24, 1)), true},
-      {"Y1 before Y", pcx_file(0, 9, 7, 2, Bytes(24, 1)), true},
+      {"no room for the palette", cut(pcx_file(0, 0, 0, 0, {5}), 128 + 1 + 766), true,
+       PcxFailure::kNoPalette},
+      // Windows that wrap to 65532 columns or 65530 rows: the data runs out on the first rows,
+      // which are drawn.
+      {"X1 before X", pcx_file(10, 0, 5, 2, Bytes(24, 1)), false, PcxFailure::kDataEnds},
+      {"Y1 before Y", pcx_file(0, 9, 7, 2, Bytes(24, 1)), false, PcxFailure::kDataEnds},
       // 24 bytes of pixels, then the marker and a black palette read as 769 more: 200 rows of
       // 8 need 1600.
-      {"pixel data ends before the last row", pcx_file(0, 0, 7, 199, Bytes(24, 1), black), false},
+      {"pixel data ends before the last row", pcx_file(0, 0, 7, 199, Bytes(24, 1), black), false,
+       PcxFailure::kDataEnds},
   };
 }
 
@@ -734,13 +739,14 @@ TEST_F(PcxTest, DamagedFilesFailAndKeepThePalette) {
   for (const Damaged& c : damaged_files()) {
     SCOPED_TRACE(c.what);
     expect_loads_as(dir, c.file, 0, c.draws_nothing);
+    EXPECT_EQ(LastPcxFailure(), c.why);
   }
 }
 
 // A window that ends one column or row before it starts holds no pixel: it loads as an empty
-// picture, palette and all, however many data bytes follow. One that ends further back would
-// wrap to a huge size and is refused.
-TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAWrapIsRefused) {
+// picture, palette and all, however many data bytes follow. One that ends further back wraps to
+// a huge size, which its 24 bytes cannot fill.
+TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAHugeWrapFailsWhereItsDataEnds) {
   struct Case {
     const char* what;
     uint16_t X, Y, X1, Y1;
@@ -758,8 +764,54 @@ TEST_F(PcxTest, AWindowEmptyByOneIsAnEmptyPictureAndAWrapIsRefused) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    expect_loads_as(dir, pcx_file(c.X, c.Y, c.X1, c.Y1, Bytes(24, 1)), c.answer, true);
+    expect_loads_as(dir, pcx_file(c.X, c.Y, c.X1, c.Y1, Bytes(24, 1)), c.answer, c.answer != 0);
   }
+}
+
+// The size of a window is X1 - X + 1 in 16 bits, wherever it lies: one that wraps past 65535
+// to a small size is a picture of that size, drawn at the caller's place as any other.
+TEST_F(PcxTest, AWindowWrappingToASmallSizeIsDrawnAtThatSize) {
+  const Bytes data{1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    const char* what;
+    uint16_t X, Y, X1, Y1;
+  };
+  const Case cases[] = {
+      {"across", 65534, 0, 1, 1},
+      {"down", 0, 65535, 3, 0},
+      {"both ways", 65533, 65535, 0, 0},
+  };
+  TempDir dir;
+  const auto path = dir.file("w.pcx");
+  Screen& plain = memory_screen(6, 3);
+  fill(plain, 0xAA);
+  write_file(path, pcx_file(0, 0, 3, 1, data));
+  ASSERT_EQ(LoadPcx(path.c_str(), plain, 1, 1), -1);
+  ASSERT_EQ(rows_of(plain), (Bytes{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 1, 2, 3, 4, 0xAA, 0xAA,
+                                   5, 6, 7, 8, 0xAA}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path, pcx_file(c.X, c.Y, c.X1, c.Y1, data));
+    Screen& s = memory_screen(6, 3);
+    fill(s, 0xAA);
+    EXPECT_EQ(LoadPcx(path.c_str(), s, 1, 1), -1);
+    EXPECT_EQ(rows_of(s), rows_of(plain));
+    EXPECT_EQ(LastPcxFailure(), PcxFailure::kNone);
+  }
+}
+
+// A file that cannot be opened is told apart from one that is damaged.
+TEST_F(PcxTest, LastPcxFailureTellsAnUnreadableFileFromADamagedOne) {
+  TempDir dir;
+  Screen& s = memory_screen(4, 4);
+  EXPECT_EQ(LoadPcx(dir.file("missing.pcx").c_str(), s, 0, 0), 0);
+  EXPECT_EQ(LastPcxFailure(), PcxFailure::kUnreadable);
+  EXPECT_EQ(errno, ENOENT);
+  write_file(dir.file("cut.pcx"), cut(pcx_file(0, 0, 3, 3, Bytes(16, 1)), 128 + 8 + 769));
+  EXPECT_EQ(LoadPcx(dir.file("cut.pcx").c_str(), s, 0, 0), 0);
+  EXPECT_EQ(LastPcxFailure(), PcxFailure::kIntoPalette);
+  EXPECT_NE(std::string(PcxFailureText(PcxFailure::kIntoPalette)),
+            PcxFailureText(PcxFailure::kDataEnds));
 }
 
 // Only regular files are pictures. A FIFO that nothing writes to would block the program in

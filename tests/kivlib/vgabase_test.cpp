@@ -116,6 +116,21 @@ TEST_F(VgabaseTest, ModeChangesKeepOutputScreenAndBank) {
   EXPECT_EQ(GetGraphMode(), VESA640);
 }
 
+// A mode set puts the card's window back at bank 0: the bank the library selected before is
+// forgotten with it, or the next pixel would land in bank 0 at its offset in another bank.
+TEST_F(VgabaseTest, ASecondModeSetForgetsTheBankSelected) {
+  enter_vesa640();
+  PutByte(0, 479, 0x21);
+  ASSERT_EQ(LastBank, 4);
+  ASSERT_EQ(InitGraphMode(VESA640), -1);
+  EXPECT_EQ(LastBank, 0);
+  NewRealVesa(vesa);
+  SetOut(vesa);
+  PutByte(0, 479, 0x42);
+  EXPECT_EQ(vram(479 * 640), 0x42);
+  EXPECT_EQ(vram(256 + 69 * 640), 0);
+}
+
 class RefusingCardTest : public MachineTest {
  protected:
   platform::MachineConfig config() const override {

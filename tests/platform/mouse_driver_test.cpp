@@ -99,9 +99,9 @@ TEST_F(MouseDriverTest, ServiceThreeReportsButtonBits) {
   }
 }
 
-// A press is reported down for the shortest press from the first answer that reports it, however
-// soon the host released it (or if the host released it before any query); a longer press is
-// reported as the host holds it.
+// A press the host released before any query saw it is reported down for the shortest press
+// from the first answer that reports it; a press a query has seen is reported as the host holds
+// it, up as soon as it is released.
 TEST_F(MouseDriverTest, EveryPressIsReportedForTheShortestPressAtLeast) {
   constexpr int64_t kShortest = platform::MouseDriver::kShortestPressNs;
   struct Case {
@@ -112,7 +112,8 @@ TEST_F(MouseDriverTest, EveryPressIsReportedForTheShortestPressAtLeast) {
   };
   const Case cases[] = {
       {"pressed and released between two queries", 1'000'000, -1, 1'000'000 + kShortest},
-      {"released 5 ms after it was reported", 0, 5'000'000, kShortest},
+      {"released 5 ms after it was reported", 0, 5'000'000, 5'000'000},
+      {"released 10 ms after it was reported", 0, 10'000'000, 10'000'000},
       {"first reported after a second without queries", 1'000'000'000, -1,
        1'000'000'000 + kShortest},
       {"held longer than the shortest press", 0, 3 * kShortest, 3 * kShortest},
@@ -161,6 +162,19 @@ TEST_F(MouseDriverTest, APressAfterAReportedOneIsReportedAgain) {
   EXPECT_EQ(int33(3).x.bx, 0x00);
   EXPECT_EQ(int33(5, 0).x.bx, 2);
   EXPECT_EQ(int33(6, 0).x.bx, 2);
+}
+
+// Once a query has reported a press, no answer says the button is down while counting its
+// release: service 6's state word and release count agree at every query.
+TEST_F(MouseDriverTest, TheReleaseOfASeenPressIsNeverCountedWhileDown) {
+  platform::MouseDriver& mouse = m->mouse();
+  mouse.set_buttons(0x01);
+  EXPECT_EQ(int33(3).x.bx, 0x01);
+  m->advance_to(m->now_ns() + 10'000'000);
+  mouse.set_buttons(0x00);
+  const REGS release = int33(6, 0);
+  EXPECT_EQ(release.x.bx, 1);
+  EXPECT_EQ(release.x.ax, 0x00);
 }
 
 // Motion counters count mickeys: 8 units are 8 mickeys horizontally and 16 vertically by

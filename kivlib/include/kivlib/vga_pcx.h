@@ -68,17 +68,35 @@ int16_t GetPcxHeader(const char* Name, PcxHeader& Head);
 // GetPcxHeader on a file held in memory, its `size` bytes at `data`.
 int16_t GetPcxHeaderMemory(const uint8_t* data, size_t size, PcxHeader& Head);
 
-// Whether LoadPcx can read a picture of this header's window: a far edge before its near one
-// would wrap to a huge size, except one just before it, which is a picture of size 0 on that
-// axis.
+// Whether no far edge of this header's window lies before its near one (one just before it is a
+// picture of size 0 on that axis). A window that fails this is not refused: its size wraps in
+// 16 bits (X = 65534, X1 = 1 is 4 pixels wide), and LoadPcx reads it at that size.
 bool PcxWindowOk(const PcxHeader& Head);
 
 // Draws the picture at (PX, PY) of `OUT` (-1 centres it on that axis) and loads its palette into
-// RGB256 as 6-bit levels; -1 on success, 0 when the file cannot be read or is damaged.
+// RGB256 as 6-bit levels; -1 on success, 0 when the file cannot be read or is damaged
+// (LastPcxFailure says which).
 int16_t LoadPcx(const char* Name, Screen& OUT, int16_t PX, int16_t PY);
 // LoadPcx on a file held in memory, its `size` bytes at `data`: the same answers, pixels and
 // palette as LoadPcx gives for a file of those bytes.
 int16_t LoadPcxMemory(const uint8_t* data, size_t size, Screen& OUT, int16_t PX, int16_t PY);
+
+// Why the last LoadPcx or LoadPcxMemory answered 0.
+enum class PcxFailure : uint8_t {
+  kNone,         // it answered -1 (or none was made yet)
+  kUnreadable,   // the file could not be opened: missing, not a regular file, no permission
+                 // (errno, right after the call, tells which)
+  kShortHeader,  // shorter than a header
+  kNoPalette,    // too short to hold a header and a palette
+  kNoMemory,     // the read buffer could not be allocated
+  kDataEnds,     // the pixel data ends before the last row: cut short, or a size larger than
+                 // the file holds
+  kIntoPalette,  // the pixel data runs into the last 768 bytes, which are the palette
+  kReadError,    // the file could not be read through (an error of the device)
+};
+PcxFailure LastPcxFailure();
+// A few words for a failure, for messages ("cut short: the pixel data ends before the last row").
+const char* PcxFailureText(PcxFailure failure);
 
 // Writes the AX x AY rectangle at (X, Y) of `SCR` and RGB256 as a picture file; 0 when the file
 // cannot be created, else -1.

@@ -7,11 +7,12 @@
 // never drawn: in the VESA modes a real driver does not draw one either.
 //
 // Buttons are latched: a host delivers its events in batches, so a quick click can arrive as a
-// press and a release together, between two queries of the program. Every press is reported
-// down by service 3 (and by the state word of 5h/6h) for at least kShortestPressNs of machine
-// time from the first query that reports it, even if the host released it sooner; a press held
-// longer is reported as it is. A program that reads the buttons several times in one pass (the
-// menu does) sees a quick click in all of them, as it would a real one.
+// press and a release together, between two queries of the program. A press the host released
+// before any query reported it is reported down by service 3 (and by the state word of 5h/6h)
+// for kShortestPressNs of machine time from the first query that reports it; a press a query
+// has reported is reported as the host holds it, its release as soon as it happens. A program
+// that reads the buttons several times in one pass (the menu does) sees a quick click in all of
+// them, as it would a real one.
 #pragma once
 
 #include <array>
@@ -83,7 +84,7 @@ class MouseDriver {
   int32_t travel_x_ = 0, travel_y_ = 0;        // mickeys x 8 not yet turned into whole units
   uint8_t buttons_ = 0;
   uint8_t unreported_ = 0;                   // pressed by the host, not yet in any answer
-  uint8_t latched_ = 0;                      // released by the host, still reported down
+  uint8_t latched_ = 0;                      // released unseen by the host, still reported down
   std::array<int64_t, 3> reported_at_ns_{};  // first answer that reported each one's press
   std::array<ButtonLog, 3> presses_{};
   std::array<ButtonLog, 3> releases_{};
