@@ -119,8 +119,7 @@ void TextOutput::teletype(VesaCard& card, uint8_t page, uint8_t character, uint8
 }
 
 void TextOutput::write_string(VesaCard& card, uint8_t page, Cursor at, const uint8_t* text,
-                              uint16_t length, uint8_t colour, bool attributes,
-                              bool move_cursor) {
+                              uint16_t length, uint8_t colour, bool attributes, bool move_cursor) {
   const Grid grid(card);
   const int step = attributes ? 2 : 1;
   for (int k = 0; k < length; ++k) {

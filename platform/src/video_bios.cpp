@@ -39,7 +39,7 @@ constexpr uint16_t kVbeOk = 0x004F;
 constexpr uint16_t kVbeFailed = 0x014F;
 constexpr uint16_t kVbeUnsupported = 0x4F00;
 constexpr uint16_t kKeepMemory = 0x8000;
-constexpr uint16_t kModeNumber = 0x01FF;  // the flags above bit 8 do not name the mode
+constexpr uint16_t kModeNumber = 0x01FF;   // the flags above bit 8 do not name the mode
 constexpr uint16_t kCursorShape = 0x0607;  // scan lines 6-7, what AH=03h reports
 
 void put16(uint8_t* block, int at, uint16_t value) {
