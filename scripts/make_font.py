@@ -27,7 +27,7 @@ CONTROL_PICTURES = ("\u0000\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25C
 STAND_INS = {"\u25BA": "\u25B6", "\u25C4": "\u25C0", "\u2584": "\u2583", "\u2580": "\u2594"}
 
 HEAD = """\
-// SPDX-License-Identifier: Zlib
+// SPDX-License-Identifier: Zlib AND MIT
 // The character sets the video BIOS draws text with, in code page 437 order: 8 bytes a
 // character for 8x8 cells, 16 for 8x16, the top row first, bit 7 the leftmost pixel. Written by
 // scripts/make_font.py from the Linux console fonts

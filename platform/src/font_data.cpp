@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: Zlib
+// SPDX-License-Identifier: Zlib AND MIT
 // The character sets the video BIOS draws text with, in code page 437 order: 8 bytes a
 // character for 8x8 cells, 16 for 8x16, the top row first, bit 7 the leftmost pixel. Written by
 // scripts/make_font.py from the Linux console fonts
