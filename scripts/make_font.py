@@ -8,7 +8,8 @@ text with, in the PC's character order (code page 437), from two Linux console f
 The fonts are console-setup's Uni2-VGA8 and Uni2-VGA16 (Debian package console-setup-linux,
 its consolefonts folder); OUT.cpp defaults to platform/src/font_data.cpp. Each character
 takes the glyph the font's Unicode table gives its code page 437 meaning; a character the font
-has no glyph for is left blank and named on stderr. The table is written beside OUT.cpp and
+has no glyph for takes the other font's, scaled to the cell (8x8 rows doubled, 8x16 row pairs
+merged), or else is left blank; each left blank is named on stderr. The table is written beside OUT.cpp and
 renamed over it only when whole, so a failed run leaves the old one."""
 
 import argparse
@@ -33,7 +34,8 @@ HEAD = """\
 // scripts/make_font.py from the Linux console fonts
 //   {f8} and {f16}
 // of console-setup, whose console fonts are public domain (the 8x16 one is drawn from u_vga16,
-// under the MIT licence: see the copyright file): change the script, not this.
+// under the MIT licence: see the copyright file); a character one font lacks is the other's,
+// scaled to the cell. Change the script, not this.
 #include "text_font.h"
 
 namespace platform {{
@@ -86,21 +88,41 @@ def read_psf1(path):
     return height, glyphs, first
 
 
-def character_set(path, height_wanted):
+def own_glyphs(path, height_wanted):
+    """The font's glyph of each character, None where it has none."""
     height, glyphs, first = read_psf1(path)
     if height != height_wanted:
         fail(f"{path}: {height} rows a glyph, not {height_wanted}")
-    cells = []
+    found = []
     for code in range(CHARACTERS):
         meaning = code_point(code)
         glyph = first.get(meaning, first.get(STAND_INS.get(meaning, "")))
+        found.append(None if glyph is None else glyphs[glyph])
+    return found
+
+
+def halved(glyph):
+    """An 8x16 glyph in 8 rows: each pair of rows merged."""
+    return bytes(glyph[k] | glyph[k + 1] for k in range(0, 16, 2))
+
+
+def doubled(glyph):
+    """An 8x8 glyph in 16 rows: each row twice."""
+    return bytes(row for row in glyph for _ in range(2))
+
+
+def completed(name, own, other, scaled, height):
+    """`own`, each character it lacks taken from `other` scaled, else blank (and told)."""
+    cells = []
+    for code, glyph in enumerate(own):
+        if glyph is None and other[code] is not None:
+            glyph = scaled(other[code])
         if glyph is None:
             if code != 0:
-                print(f"make_font: {os.path.basename(path)}: no glyph for {code:02X}h "
-                      f"(U+{ord(meaning):04X}), left blank", file=sys.stderr)
-            cells.append(bytes(height))
-        else:
-            cells.append(glyphs[glyph])
+                print(f"make_font: {name}: no glyph for {code:02X}h "
+                      f"(U+{ord(code_point(code)):04X}), left blank", file=sys.stderr)
+            glyph = bytes(height)
+        cells.append(glyph)
     return cells
 
 
@@ -140,9 +162,10 @@ def main():
     parser.add_argument("out", nargs="?", metavar="OUT.cpp", help="the tables to write",
                         default=os.path.join(ROOT, "platform", "src", "font_data.cpp"))
     args = parser.parse_args()
+    small, large = own_glyphs(args.font8, 8), own_glyphs(args.font16, 16)
     text = (HEAD.format(f8=os.path.basename(args.font8), f16=os.path.basename(args.font16)) +
-            table("kFont8x8", character_set(args.font8, 8)) + "\n" +
-            table("kFont8x16", character_set(args.font16, 16)) + TAIL)
+            table("kFont8x8", completed("8x8", small, large, halved, 8)) + "\n" +
+            table("kFont8x16", completed("8x16", large, small, doubled, 16)) + TAIL)
     write_whole(args.out, text)
 
 

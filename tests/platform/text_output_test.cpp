@@ -92,6 +92,37 @@ TEST_F(TextOutputTest, WriteCharacterDrawsTheGlyphOfACapitalAInMode13h) {
   EXPECT_EQ(cursor(), 0x0203) << "09h leaves the cursor";
 }
 
+// The character sets are in the PC's order: box drawing, blocks and the pictures of 01h-1Fh
+// where code page 437 has them, in both sizes.
+TEST_F(TextOutputTest, CharactersAreInCodePage437Order) {
+  struct Case {
+    uint8_t character;
+    uint8_t row_of_8, of_16;        // a row of the 8x8 and the 8x16 cell
+    uint8_t bits_of_8, bits_of_16;  // what that row must show
+  };
+  const Case cases[] = {
+      {0xC4, 4, 7, 0xFF, 0xFF},   // a horizontal line through the middle
+      {0xB3, 0, 0, 0x18, 0x18},   // a vertical one, top to bottom
+      {0xDB, 7, 15, 0xFF, 0xFF},  // the full block
+      {0x20, 3, 7, 0x00, 0x00},   // space
+  };
+  for (const Case& c : cases) {
+    mode13();
+    set_cursor(0, 0);
+    put(0x09, static_cast<char>(c.character), 0x0F);
+    EXPECT_EQ(bits(cell13(0, 0), 8, 0x0F)[c.row_of_8], c.bits_of_8) << int{c.character};
+    ASSERT_EQ(kivtest::interrupt(0x10, 0x4F02, 0x0101).x.ax, 0x004F);
+    set_cursor(0, 0);
+    put(0x09, static_cast<char>(c.character), 0x0F);
+    Bytes row;
+    for (int x = 0; x < 8; ++x) row.push_back(vram(uint32_t(c.of_16 * 640 + x)));
+    EXPECT_EQ(bits(row, 8, 0x0F)[0], c.bits_of_16) << int{c.character};
+  }
+  mode13();
+  put(0x09, '\x01', 0x0F);  // the smiling face has a mouth
+  EXPECT_NE(bits(cell13(0, 0), 8, 0x0F)[4], 0);
+}
+
 // In a VESA mode the cells are 8x16: row 4 of 640x480 spans lines 64-79, and row 6 (lines
 // 96-111) crosses the first 64 KiB, where the window ends.
 TEST_F(TextOutputTest, VesaModesDrawEightBySixteenCellsAcrossTheWindowsEnd) {
