@@ -9,14 +9,15 @@ The fonts are console-setup's Uni2-VGA8 and Uni2-VGA16 (Debian package console-s
 its consolefonts folder); OUT.cpp defaults to platform/src/font_data.cpp. Each character
 takes the glyph the font's Unicode table gives its code page 437 meaning; a character the font
 has no glyph for takes the other font's, scaled to the cell (8x8 rows doubled, 8x16 row pairs
-merged), or else is left blank; each left blank is named on stderr. The table is written beside OUT.cpp and
-renamed over it only when whole, so a failed run leaves the old one."""
+merged), or else is left blank; each left blank is named on stderr. The tables are written
+beside OUT.cpp and renamed over it only when whole, so a failed run leaves the old one."""
 
 import argparse
 import gzip
 import os
 import sys
-import tempfile
+
+from whole_file import write_whole
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CHARACTERS = 256
@@ -136,22 +137,6 @@ def table(name, cells):
     return "".join(lines)
 
 
-def write_whole(path, text):
-    try:
-        fd, temporary = tempfile.mkstemp(dir=os.path.dirname(os.path.abspath(path)),
-                                         prefix=".font_data.")
-    except OSError as e:
-        fail(f"{path}: {e.strerror}")
-    try:
-        with os.fdopen(fd, "w") as f:
-            f.write(text)
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, path)
-    except OSError as e:
-        os.unlink(temporary)
-        fail(f"{path}: {e.strerror}")
-
-
 def main():
     parser = argparse.ArgumentParser(
         description=__doc__.split("\n\n")[0],
@@ -166,7 +151,7 @@ def main():
     text = (HEAD.format(f8=os.path.basename(args.font8), f16=os.path.basename(args.font16)) +
             table("kFont8x8", completed("8x8", small, large, halved, 8)) + "\n" +
             table("kFont8x16", completed("8x16", large, small, doubled, 16)) + TAIL)
-    write_whole(args.out, text)
+    write_whole("make_font", args.out, text)
 
 
 if __name__ == "__main__":
