@@ -316,6 +316,16 @@ void expect_same_cells(const Bytes& ours, const Bytes& dosbox, const char* which
   }
 }
 
+// The cursor read's CX, the first word DOSBox answered to text_query.asm.
+TEST_F(TextOutputTest, CursorReadGivesTheShapeDosBoxGives) {
+  const Bytes answers = read_fixture("text_query.bin");
+  ASSERT_GE(answers.size(), 4u);
+  mode13();
+  const platform::REGS read = kivtest::interrupt(0x10, 0x0300);
+  EXPECT_EQ(read.x.cx, answers[0] | answers[1] << 8);
+  EXPECT_EQ(read.x.dx, answers[2] | answers[3] << 8);
+}
+
 TEST_F(Probe, DrawsAndMovesTheCursorAsDosBoxDoes) {
   run_to_first_dump();
   expect_same_cells(screen13(), read_fixture("text_screen1.bin"), "text_screen1.bin");
