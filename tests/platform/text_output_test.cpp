@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,24 +300,47 @@ class Probe : public TextOutputTest {
   Bytes cursors;
 };
 
-// The colours in each cell: the glyphs differ from DOSBox's, which ones are drawn where must not.
-std::vector<std::set<uint8_t>> cell_colours(const Bytes& screen) {
-  std::vector<std::set<uint8_t>> cells(40 * 25);
-  for (size_t k = 0; k < 64000; ++k)
+using Cells = std::vector<std::set<uint8_t>>;  // 40 x 25, row by row
+
+// The colours in each cell of a mode 13h screen: the glyphs differ from DOSBox's, which cells
+// are drawn and in which colours must not.
+Cells cell_colours(const Bytes& screen) {
+  Cells cells(40 * 25);
+  for (size_t k = 0; k < 64000; ++k) {
     cells[(k / kWidth13 / 8) * 40 + (k % kWidth13) / 8].insert(screen[k]);
+  }
   return cells;
 }
 
-void expect_same_cells(const Bytes& ours, const Bytes& dosbox, const char* which) {
-  ASSERT_EQ(dosbox.size(), 64000u);
-  const auto expected = cell_colours(dosbox);
-  const auto got = cell_colours(ours);
+// The same from a list that text_cells.py wrote from a DOSBox screen: each cell it lists with
+// its colours, every other one colour 0 alone.
+Cells listed_cells(const char* name) {
+  const Bytes text = read_fixture(name);
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  Cells cells(40 * 25, std::set<uint8_t>{0});
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    unsigned row = 0, column = 0, colour = 0;
+    fields >> std::hex >> row >> column;
+    EXPECT_TRUE(fields && row < 25 && column < 40) << name << ": " << line;
+    if (!fields || row >= 25 || column >= 40) continue;
+    std::set<uint8_t>& cell = cells[row * 40 + column];
+    cell.clear();
+    while (fields >> colour) cell.insert(static_cast<uint8_t>(colour));
+  }
+  return cells;
+}
+
+void expect_same_cells(const Bytes& ours, const char* dosbox) {
+  const Cells expected = listed_cells(dosbox);
+  const Cells got = cell_colours(ours);
   for (size_t c = 0; c < expected.size(); ++c) {
-    EXPECT_EQ(got[c], expected[c]) << which << ": row " << c / 40 << ", column " << c % 40;
+    EXPECT_EQ(got[c], expected[c]) << dosbox << ": row " << c / 40 << ", column " << c % 40;
   }
 }
 
-// The cursor read's CX, the first word DOSBox answered to text_query.asm.
+// The cursor read's CX and DX, the first two words DOSBox answered to text_query.asm.
 TEST_F(TextOutputTest, CursorReadGivesTheShapeDosBoxGives) {
   const Bytes answers = read_fixture("text_query.bin");
   ASSERT_GE(answers.size(), 4u);
@@ -328,9 +352,9 @@ TEST_F(TextOutputTest, CursorReadGivesTheShapeDosBoxGives) {
 
 TEST_F(Probe, DrawsAndMovesTheCursorAsDosBoxDoes) {
   run_to_first_dump();
-  expect_same_cells(screen13(), read_fixture("text_screen1.bin"), "text_screen1.bin");
+  expect_same_cells(screen13(), "text_screen1.txt");
   run_to_second_dump();
-  expect_same_cells(screen13(), read_fixture("text_screen2.bin"), "text_screen2.bin");
+  expect_same_cells(screen13(), "text_screen2.txt");
   EXPECT_EQ(cursors, read_fixture("text_cursor.bin"));
 }
 
