@@ -59,13 +59,13 @@ struct FreeRecord {
 };
 using Record = std::unique_ptr<Spr, FreeRecord>;
 
-// The call at work and its file, for the line told when it fails.
+// The call at work and its file, for the line told when it fails (none without a file).
 struct Call {
   const char* name;
   const char* file;
 
   [[noreturn]] void fail(const std::string& cause) const {
-    platform::tell("kivlib", std::string(name) + ": " + file + ": " + cause);
+    if (file != nullptr) platform::tell("kivlib", std::string(name) + ": " + file + ": " + cause);
     platform::dos_exit(-1);
   }
   [[noreturn]] void fail_with_errno(const char* what) const {
@@ -205,7 +205,9 @@ namespace detail {
 
 void LoadSpriteBytes(const uint8_t* data, size_t size, int16_t primero) {
   // A read-only memory stream goes through the very reads a file does; it never writes.
-  const Call call{"LoadSprite", "(bytes in memory)"};
+  // Bytes in memory are the fuzzers' and the tests': a line for each of millions of damaged
+  // inputs would only fill their logs.
+  const Call call{"LoadSprite", nullptr};
   File file(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
   if (file == nullptr) call.fail_with_errno("cannot be read");
   load_from(call, std::move(file), primero);

@@ -501,4 +501,9 @@ TEST_F(SpriteFileTest, AFailureTellsTheCallTheFileAndTheCauseOnOneLine) {
     EXPECT_EQ(status, -1);
     EXPECT_EQ(told, "kivlib: " + std::string(c.call) + ": " + path_ + ": " + c.cause + "\n");
   }
+  // Bytes in memory (the fuzzers') end the same way, told nothing.
+  const uint8_t not_a_file[] = {2, 0, 1, 0};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(exit_status([&] { detail::LoadSpriteBytes(not_a_file, sizeof not_a_file, 1); }), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }

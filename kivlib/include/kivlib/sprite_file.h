@@ -24,7 +24,8 @@ void LoadSprite(const char* nombre, int16_t primero);
 
 namespace detail {
 
-// LoadSprite on a whole file held in memory, with the same checks and the same endings.
+// LoadSprite on a whole file held in memory, with the same checks and the same endings, but
+// nothing told.
 void LoadSpriteBytes(const uint8_t* data, size_t size, int16_t primero);
 
 }  // namespace detail
