@@ -13,7 +13,8 @@ when whole, so a failed run leaves the old one."""
 import argparse
 import os
 import sys
-import tempfile
+
+from whole_file import write_whole
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENTRIES = 256
@@ -29,6 +30,7 @@ PARTS = {
 }
 
 HEAD = """\
+// SPDX-License-Identifier: Zlib
 // The palette the video BIOS loads into the DAC when it sets a 256-colour mode, as read back
 // from a real card's DAC right after the mode set. Written by scripts/make_default_palette.py:
 // change that, not this.
@@ -75,22 +77,6 @@ def table(levels):
     return "".join(lines)
 
 
-def write_whole(path, text):
-    try:
-        fd, temporary = tempfile.mkstemp(dir=os.path.dirname(os.path.abspath(path)),
-                                         prefix=".default_palette.")
-    except OSError as e:
-        sys.exit(f"make_default_palette: {path}: {e.strerror}")
-    try:
-        with os.fdopen(fd, "w") as f:
-            f.write(text)
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, path)
-    except OSError as e:
-        os.unlink(temporary)
-        sys.exit(f"make_default_palette: {path}: {e.strerror}")
-
-
 def main():
     parser = argparse.ArgumentParser(
         description=__doc__.split("\n\n")[0],
@@ -102,7 +88,7 @@ def main():
     parser.add_argument("out", nargs="?", metavar="OUT.cpp", help="the table to write",
                         default=os.path.join(ROOT, "platform", "src", "default_palette.cpp"))
     args = parser.parse_args()
-    write_whole(args.out, table(read_levels(args.levels)))
+    write_whole("make_default_palette", args.out, table(read_levels(args.levels)))
 
 
 if __name__ == "__main__":

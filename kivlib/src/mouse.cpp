@@ -16,19 +16,18 @@ void call(uint16_t service) {
   platform::int86(kMouseInt, &Regs, &Regs);
 }
 
+// A reset (service 0 or 21h); the button count goes to `Buttons` unless it is null.
+int16_t reset(uint16_t service, uint16_t* Buttons) {
+  call(service);
+  if (Buttons != nullptr) *Buttons = Regs.x.bx;
+  return static_cast<int16_t>(Regs.x.ax);
+}
+
 }  // namespace
 
-int16_t InitMouse(uint16_t* Buttons) {
-  call(0x00);
-  *Buttons = Regs.x.bx;
-  return static_cast<int16_t>(Regs.x.ax);
-}
+int16_t InitMouse(uint16_t* Buttons) { return reset(0x00, Buttons); }
 
-int16_t InitMouseController(uint16_t* Buttons) {
-  call(0x21);
-  *Buttons = Regs.x.bx;
-  return static_cast<int16_t>(Regs.x.ax);
-}
+int16_t InitMouseController(uint16_t* Buttons) { return reset(0x21, Buttons); }
 
 int16_t Xmouse() {
   call(0x03);

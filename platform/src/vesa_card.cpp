@@ -110,6 +110,21 @@ void VesaCard::move_window(uint16_t position) {
   ++version_;
 }
 
+uint8_t VesaCard::read_byte(uint32_t address) const {
+  const uint32_t in_window = address - window_base();  // past the window when below it too
+  return in_window < kWindowBytes ? window_[in_window] : memory_[address];
+}
+
+void VesaCard::write_byte(uint32_t address, uint8_t value) {
+  const uint32_t in_window = address - window_base();
+  if (in_window < kWindowBytes) {
+    window_[in_window] = value;
+    return;
+  }
+  memory_[address] = value;
+  ++version_;
+}
+
 const std::vector<uint8_t>& VesaCard::memory() {
   flush_window();
   return memory_;

@@ -1,6 +1,14 @@
 // SPDX-License-Identifier: Zlib
 // The video BIOS services of interrupt 10h:
 //   AH=00h  set BIOS mode (AL = 13h or 03h; bit 7 keeps display memory)
+//   AH=02h  set page BH's cursor to row DH, column DL;  AH=03h  read it into DX (CX = 0607h)
+//   AH=09h  AL written CX times at the cursor in colour BL;  AH=0Ah  the same (in these
+//           modes a character has no colour but the one BL gives it)
+//   AH=0Eh  teletype AL in colour BL;  AH=13h  write string ES:BP (int86x's far buffer), CX
+//           characters, at DH, DL, colour BL (AL bit 1: a colour after each character; bit 0:
+//           the cursor moves)
+//   AX=1130h  font information: no answer, as from a BIOS without the tables (the machine has
+//           no memory the program could address them in)
 //   4F00h   controller information into ES:DI (VBE 2.00, memory in 64 KB units)
 //   4F01h   mode information for CX into ES:DI (256 bytes)
 //   4F02h   set VESA mode BX (bit 15 keeps display memory)
@@ -18,6 +26,7 @@
 
 #include "platform/default_palette.h"
 #include "platform/machine.h"
+#include "platform/text_output.h"
 
 namespace platform {
 
@@ -30,7 +39,8 @@ constexpr uint16_t kVbeOk = 0x004F;
 constexpr uint16_t kVbeFailed = 0x014F;
 constexpr uint16_t kVbeUnsupported = 0x4F00;
 constexpr uint16_t kKeepMemory = 0x8000;
-constexpr uint16_t kModeNumber = 0x01FF;  // the flags above bit 8 do not name the mode
+constexpr uint16_t kModeNumber = 0x01FF;   // the flags above bit 8 do not name the mode
+constexpr uint16_t kCursorShape = 0x0607;  // scan lines 6-7, what AH=03h reports
 
 void put16(uint8_t* block, int at, uint16_t value) {
   block[at] = static_cast<uint8_t>(value & 0xFF);
@@ -165,12 +175,51 @@ void VideoBios::count(const REGS& regs) {
   if (regs.h.al == 0x05 && regs.x.bx == 0x0000) ++counters_.bank_switches;
 }
 
+// The text services (a mode set sends the cursors home).
+void VideoBios::text_call(Machine& machine, InterruptCall& call) {
+  REGS& regs = call.regs;
+  VesaCard& card = machine.card();
+  const uint8_t page = regs.h.bh;
+  switch (regs.h.ah) {
+    case 0x02:
+      text_.set_cursor(page, {regs.h.dh, regs.h.dl});
+      break;
+    case 0x03:
+      regs.h.dh = text_.cursor(page).row;
+      regs.h.dl = text_.cursor(page).column;
+      regs.x.cx = kCursorShape;
+      break;
+    case 0x09:
+    case 0x0A:
+      text_.write_characters(card, page, regs.h.al, regs.h.bl, regs.x.cx);
+      break;
+    case 0x0E:
+      text_.teletype(card, page, regs.h.al, regs.h.bl);
+      break;
+    case 0x13:
+      if (call.es_di == nullptr) break;
+      text_.write_string(card, page, {regs.h.dh, regs.h.dl},
+                         static_cast<const uint8_t*>(call.es_di), regs.x.cx, regs.h.bl,
+                         (regs.h.al & 0x02) != 0, (regs.h.al & 0x01) != 0);
+      break;
+    default:
+      break;
+  }
+}
+
 Poll VideoBios::call(Machine& machine, InterruptCall& call) {
   count(call.regs);
-  if (call.regs.h.ah == 0x00)
+  const uint8_t function = call.regs.h.ah;
+  const bool vbe_mode_set = call.regs.x.ax == 0x4F02;
+  if (function == 0x00) {
     bios_set_mode(machine, call.regs);
-  else if (call.regs.h.ah == 0x4F)
+    text_.reset();
+  } else if (function == 0x4F) {
     vbe(machine, call.regs, call.es_di);
+    if (vbe_mode_set && call.regs.x.ax == kVbeOk) text_.reset();
+  } else {
+    text_call(machine, call);
+  }
   return Poll::kNone;
 }
 

@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: Zlib
 """What the examples' snapshots must show, worked out from the drawing each example makes.
 
-    check_snapshots.py palette|sprites|colouring DIR
+    check_snapshots.py palette|sprites|colouring|score DIR
 
 Colours are palette levels (0-63) as a snapshot shows them: the 6 bits repeated into 8.
 Prints what differs and exits 1 when a snapshot is not what it must be.
 """
+import os
 import sys
 from collections import deque
 
@@ -182,10 +183,55 @@ def check_colouring(folder, checks):
     checks.same_picture("sky.png", sky, painted(walls, (20, 20), CRAYONS[1]))
 
 
+# The score line: bands of the standard palette's first hue ramp, 20 lines each, and the line
+# written by teletype output in the top row of 8x16 cells: a written cell is white on black (a
+# space all black), the cells past it still show the bands.
+PALETTE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "dac",
+                            "vga_default_palette.bin")
+WHITE, BLACK = rgb((63, 63, 63)), rgb((0, 0, 0))
+
+
+def bands():
+    with open(PALETTE_FILE, "rb") as f:
+        levels = f.read()
+    entries = [32 + y // 20 for y in range(HEIGHT)]
+    return [rgb(levels[3 * entry:3 * entry + 3]) for entry in entries]
+
+
+def cell(picture, column):
+    return [picture[y][x] for y in range(16) for x in range(column * 8, column * 8 + 8)]
+
+
+def check_score_line(checks, name, picture, line):
+    colours = bands()
+    wrong = [(x, y) for y in range(16, HEIGHT) for x in range(WIDTH) if picture[y][x] != colours[y]]
+    checks.expect(not wrong, f"{name}: {len(wrong)} pixels below the line are not the bands")
+    for column in range(WIDTH // 8):
+        drawn = set(cell(picture, column))
+        if column >= len(line):
+            want = {colours[0]}
+        elif line[column] == " ":
+            want = {BLACK}
+        else:
+            want = {BLACK, WHITE}
+        checks.expect(drawn == want, f"{name}: cell {column} of the line holds {drawn}")
+
+
+def check_score(folder, checks):
+    first, later = "SCORE 00000  HITS 0", "SCORE 00020  HITS 2"
+    score = load(folder, "score.png")
+    scored = load(folder, "scored.png")
+    check_score_line(checks, "score.png", score, first)
+    check_score_line(checks, "scored.png", scored, later)
+    for column, (a, b) in enumerate(zip(first, later)):
+        same = cell(score, column) == cell(scored, column)
+        checks.expect(same == (a == b), f"cell {column}: {a!r} then {b!r}, drawn the same: {same}")
+
+
 def main():
     checks = Checks()
-    {"palette": check_palette, "sprites": check_sprites,
-     "colouring": check_colouring}[sys.argv[1]](sys.argv[2], checks)
+    {"palette": check_palette, "sprites": check_sprites, "colouring": check_colouring,
+     "score": check_score}[sys.argv[1]](sys.argv[2], checks)
     for failure in checks.failures:
         print(f"{sys.argv[1]}: {failure}")
     return 1 if checks.failures else 0

@@ -126,6 +126,18 @@ click right
 wait 200
 SCRIPT
 
+headless "$work/cmake/score_line" score <<SCRIPT
+wait 300
+snapshot score.png
+click left
+wait 100
+click left
+wait 100
+snapshot scored.png
+click right
+wait 200
+SCRIPT
+
 # A sprite file that is not there is told, and nothing runs.
 "$work/cmake/sprites" --headless --script "$work/sprites.txt" --sprites "$work/none.spr" \
   2>"$work/none.err"
@@ -135,7 +147,7 @@ grep -q "none.spr: no such file" "$work/none.err" \
   || fail "sprites without its file said: $(cat "$work/none.err")"
 
 failed=0
-for example in palette sprites colouring; do
+for example in palette sprites colouring score; do
   "$python" "$here/check_snapshots.py" "$example" "$work/$example" || failed=1
 done
 [ "$failed" -eq 0 ] || exit 1

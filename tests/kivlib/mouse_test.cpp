@@ -42,6 +42,14 @@ TEST_F(MouseTest, InitMouseFindsTheDriverAndItsButtons) {
   expect_one_call(0x21);
 }
 
+// A null answer pointer means the button count is not wanted: the reset still happens.
+TEST_F(MouseTest, ResetsTakeNoAnswerPointer) {
+  EXPECT_EQ(kivlib::InitMouse(nullptr), -1);
+  expect_one_call(0x00);
+  EXPECT_EQ(kivlib::InitMouseController(nullptr), -1);
+  expect_one_call(0x21);
+}
+
 class NoDriverMouseTest : public kivtest::MachineTest {
   platform::MachineConfig config() const override {
     platform::MachineConfig config;

@@ -467,3 +467,43 @@ TEST_F(SpriteFileTest, OnlyRegularFilesAreLoaded) {
 }
 
 }  // namespace
+
+// What a failed sprite-file call tells before it ends the program: one line naming the call,
+// the file and the cause, with the status unchanged.
+TEST_F(SpriteFileTest, AFailureTellsTheCallTheFileAndTheCauseOnOneLine) {
+  fill_bank();
+  const Bytes good = sound_record();
+  struct Case {
+    const char* call;
+    Bytes file;  // written at path_ before the call; empty: no file there
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"LoadSprite", {}, "cannot be read: No such file or directory"},
+      {"LoadSprite", {2, 0, 1, 0}, "not a sprite file"},
+      {"LoadSprite", sprite_file({good}, 2), "damaged: it ends inside its records"},
+      {"LoadSprite", sprite_file({good}, 9), "9 records do not fit the bank from slot 1"},
+      {"LoadSprite", {1, 0, 1, 0, 3, 0, 0, 0}, "damaged: a record's size is out of range"},
+      {"SaveSprite", {}, "slot 6 is empty or not in the bank"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    std::remove(path_.c_str());
+    if (!c.file.empty()) write_file(c.file);
+    ::testing::internal::CaptureStderr();
+    const int status = exit_status([&] {
+      if (std::string(c.call) == "LoadSprite")
+        LoadSprite(path_.c_str(), 1);
+      else
+        SaveSprite(path_.c_str(), 5, 6);
+    });
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(told, "kivlib: " + std::string(c.call) + ": " + path_ + ": " + c.cause + "\n");
+  }
+  // Bytes in memory (the fuzzers') end the same way, told nothing.
+  const uint8_t not_a_file[] = {2, 0, 1, 0};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(exit_status([&] { detail::LoadSpriteBytes(not_a_file, sizeof not_a_file, 1); }), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}

@@ -13,7 +13,8 @@
 namespace kivlib {
 
 // Resets the driver (service 0): -1 when a driver is installed, 0 when not; *Buttons = the
-// driver's button count (3). The position goes to the middle of the range (320, 100 at first).
+// driver's button count (3), unless Buttons is null (the count not wanted). The position goes to
+// the middle of the range (320, 100 at first).
 int16_t InitMouse(uint16_t* Buttons);
 // The software reset (21h): the same answers as InitMouse.
 int16_t InitMouseController(uint16_t* Buttons);

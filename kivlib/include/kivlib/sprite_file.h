@@ -9,6 +9,9 @@
 
 namespace kivlib {
 
+// Either call that ends the program tells why first, in one line on stderr:
+// "kivlib: LoadSprite: FILE: cause" (docs/library.md lists the causes).
+
 // Writes slots primero..ultimo to the file `nombre`. Ends the program with status -1 when a slot
 // of the range is empty or beyond the bank (before the file is touched), or when the file cannot
 // be created or written whole (and then a file that was there is left as it was).
@@ -21,7 +24,8 @@ void LoadSprite(const char* nombre, int16_t primero);
 
 namespace detail {
 
-// LoadSprite on a whole file held in memory, with the same checks and the same endings.
+// LoadSprite on a whole file held in memory, with the same checks and the same endings, but
+// nothing told.
 void LoadSpriteBytes(const uint8_t* data, size_t size, int16_t primero);
 
 }  // namespace detail

@@ -53,6 +53,11 @@ class VesaCard {
   // what the program drew.
   const std::vector<uint8_t>& memory();
   uint32_t memory_bytes() const { return memory_bytes_; }
+  // A byte of display memory as the BIOS reaches it, leaving the window where the program put
+  // it: through the window where it shows `address`, else in memory itself (which moves the
+  // version). The caller keeps `address` inside display memory.
+  uint8_t read_byte(uint32_t address) const;
+  void write_byte(uint32_t address, uint8_t value);
 
   uint16_t mode() const { return mode_; }  // 3, 13h, or a VESA mode number
   int width() const { return width_; }     // of a graphics mode; 0 in text mode
