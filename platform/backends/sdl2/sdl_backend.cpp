@@ -220,10 +220,19 @@ void SdlBackend::pace(Machine& machine) {
   if (ahead > HostPacer::kMaxAheadNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
 }
 
+// Only the rows that changed are converted, and where the window keeps what was drawn, only they
+// are drawn again: at scale 4 and more, drawing the whole window costs many times converting it.
 void SdlBackend::present(FrameWatch::Change change) {
   if (change.mode) fit_mode();
-  if (change.picture && texture_ != nullptr) upload();
-  if (change.picture || exposed_) redraw();
+  if (!change.picture && !exposed_) return;
+  const SDL_Rect rows{0, change.whole() ? 0 : change.first_row, watch_.width(),
+                      change.whole() ? watch_.height() : change.end_row - change.first_row};
+  if (texture_ != nullptr && rows.h > 0) upload(rows);
+  if (change.whole() || exposed_ || !keeps_drawing()) {
+    redraw();
+  } else {
+    redraw_rows(rows);
+  }
 }
 
 bool SdlBackend::handle_events(Machine& machine, int wait) {
@@ -417,14 +426,14 @@ void SdlBackend::tell_too_large(const SDL_Rect& screen, int width, int height, i
            (fits >= 1 ? "; scale " + std::to_string(fits) + " fits" : "; not even scale 1 fits"));
 }
 
-void SdlBackend::upload() {
+void SdlBackend::upload(const SDL_Rect& rows) {
   void* target = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
+  if (SDL_LockTexture(texture_, &rows, &target, &pitch) != 0) return;
   const int width = watch_.width();
   const std::array<uint32_t, 256>& colours = watch_.colours();
-  for (int y = 0; y < watch_.height(); ++y) {
-    const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(y) * width;
+  for (int y = 0; y < rows.h; ++y) {
+    const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(rows.y + y) * width;
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
                                             static_cast<ptrdiff_t>(y) * pitch);
     for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
@@ -432,11 +441,29 @@ void SdlBackend::upload() {
   SDL_UnlockTexture(texture_);
 }
 
+// The software renderer draws straight into the window's surface, which keeps what was drawn
+// from frame to frame; after an accelerated renderer's present its buffer holds nothing sure.
+bool SdlBackend::keeps_drawing() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 void SdlBackend::redraw() {
   exposed_ = false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  finish_drawing();
+}
+
+// Over what the window shows already. The outlines are drawn again whole: drawn over themselves
+// they change nothing, and they cost little beside the picture.
+void SdlBackend::redraw_rows(const SDL_Rect& rows) {
+  SDL_RenderCopy(renderer_, texture_, &rows, &rows);
+  finish_drawing();
+}
+
+void SdlBackend::finish_drawing() {
   if (options_.show_zones && texture_ != nullptr) {
     draw_zone_outlines(renderer_, zones(), watch_.width(), watch_.height());
   }

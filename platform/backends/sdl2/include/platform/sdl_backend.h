@@ -130,8 +130,11 @@ class SdlBackend : public PacedBackend {
 
   void fit_mode();  // to the watch's mode
   void tell_too_large(const SDL_Rect& screen, int width, int height, int fits);
-  void upload();
+  void upload(const SDL_Rect& rows);  // of the texture, from the watch
+  bool keeps_drawing() const;
   void redraw();
+  void redraw_rows(const SDL_Rect& rows);
+  void finish_drawing();  // the zone outlines, then the present
 
   SdlOptions options_;
   SdlExits exits_;
