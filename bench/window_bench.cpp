@@ -3,8 +3,8 @@
 // display, e.g. under xvfb-run with a screen of 3840x2160 or more): each iteration changes one
 // pixel of the banked screen, or one colour of the DAC, moves machine time on by one display
 // frame and makes one BIOS call, on which the back end compares the picture, converts what
-// changed and presents it. CPU time of this process only: the X server's share is not counted,
-// and the pacing's sleeps are not work.
+// changed and presents it. CPU time of this process, all its threads: the X server's share is
+// not counted, and the pacing's sleeps are not work.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,7 +57,20 @@ void present_frames(benchmark::State& state, Changed changed) {
 void BM_PresentPixel(benchmark::State& state) { present_frames(state, Changed::kPixel); }
 void BM_PresentColour(benchmark::State& state) { present_frames(state, Changed::kColour); }
 
-BENCHMARK(BM_PresentPixel)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentColour)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMicrosecond);
+// The process's CPU time, so that a renderer's own threads (Mesa's llvmpipe has some) count.
+BENCHMARK(BM_PresentPixel)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentColour)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -458,14 +458,17 @@ TEST_P(SdlPartialDrawTest, ShowsTheFrameAfterASmallChangeAndAfterANewPalette) {
 INSTANTIATE_TEST_SUITE_P(ScalesAndOutlines, SdlPartialDrawTest,
                          ::testing::Values(PartCase{1, false}, PartCase{1, true},
                                            PartCase{4, false}, PartCase{4, true}),
-                         [](const ::testing::TestParamInfo<PartCase>& info) {
-                           return "Scale" + std::to_string(info.param.scale) +
-                                  (info.param.zones ? "Outlined" : "Plain");
+                         [](const ::testing::TestParamInfo<PartCase>& param) {
+                           return "Scale" + std::to_string(param.param.scale) +
+                                  (param.param.zones ? "Outlined" : "Plain");
                          });
 
 // A frame costs what changed: a pixel changed draws its rows again, and leaves the rest of the
 // window as it was (here painted over) where the window keeps what was drawn.
 TEST_F(SdlBackendTest, ASmallChangeDrawsOnlyItsRowsAgain) {
+  SDL_RendererInfo info;
+  ASSERT_EQ(SDL_GetRendererInfo(sdl->renderer(), &info), 0) << SDL_GetError();
+  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0) GTEST_SKIP() << "a GPU draws every frame whole";
   enter_vesa640();
   set_colour(1, 63, 63, 63);
   for (int i = 0; i < 20; ++i) {

@@ -4,6 +4,7 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -148,6 +149,47 @@ std::string free_screenshot_name(const std::string& dir, const std::string& prog
   return "";
 }
 
+// A machine whose kernel drives no GPU has no render node, and its OpenGL would be drawn by the
+// CPU; asking for it there would only cost the start a GL context.
+bool has_gpu() {
+  std::error_code error;
+  std::filesystem::directory_iterator entry("/dev/dri", error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (entry->path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+// OpenGL that Mesa draws on the CPU (under Xvfb, or with no driver for the GPU) scales the
+// picture more slowly than the software renderer, which draws only the rows that changed.
+bool drawn_by_gpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+    return false;
+  }
+  if (SDL_strncmp(info.name, "opengl", 6) != 0) return true;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (SDL_strstr(reinterpret_cast<const char*>(name), cpu) != nullptr) return false;
+  }
+  return true;
+}
+
+// Where a GPU draws, it scales the whole picture every frame for next to nothing; elsewhere the
+// software renderer does, into a window that keeps what it drew. A render driver the user names
+// in SDL_RENDER_DRIVER is SDL's to take, whichever it is.
+SDL_Renderer* open_renderer(SDL_Window* window) {
+  if (has_gpu()) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr && drawn_by_gpu(renderer)) return renderer;
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  }
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(const SdlOptions& options, SdlExits exits,
@@ -168,8 +210,9 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::create(std::string& error) {
-  // The software renderer drawing straight into the window's framebuffer is the cheapest way
-  // to show a 256-colour picture; left to itself SDL would put software OpenGL under it.
+  // Without a GPU the software renderer drawing straight into the window's framebuffer is the
+  // cheapest way to show a 256-colour picture; left to itself SDL would put software OpenGL
+  // under it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would turn SIGTERM and SIGINT into a quit event, and the program would end as if the
   // window had been closed; the program catches them itself (catch_stop_signals).
@@ -183,7 +226,7 @@ bool SdlBackend::create(std::string& error) {
   const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.w, size.h, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (window_ != nullptr) renderer_ = open_renderer(window_);
   if (renderer_ == nullptr) {
     error = SDL_GetError();
     return false;
