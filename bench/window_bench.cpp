@@ -39,6 +39,12 @@ void present_frames(benchmark::State& state, Changed changed) {
   kivlib::NewRealVesa(screen);
   kivlib::SetOut(screen);
   kivlib::Box(0, 0, 639, 479, 7);
+  // Machine time on by a display frame, and a BIOS call, on which the back end presents.
+  const auto next_frame = [&machine] {
+    machine.advance_to(machine.now_ns() + kFrameNs);
+    kivlib::SetBank(kivlib::LastBank);
+  };
+  next_frame();  // the mode's first frame, drawn whole, is not one of those measured
   uint8_t value = 0;
   for (auto _ : state) {
     ++value;
@@ -48,8 +54,7 @@ void present_frames(benchmark::State& state, Changed changed) {
       platform::outportb(0x3C8, 7);
       for (int i = 0; i < 3; ++i) platform::outportb(0x3C9, value & 63);
     }
-    machine.advance_to(machine.now_ns() + kFrameNs);
-    kivlib::SetBank(kivlib::LastBank);
+    next_frame();
   }
   platform::reset_headless_machine();
 }
@@ -58,19 +63,12 @@ void BM_PresentPixel(benchmark::State& state) { present_frames(state, Changed::k
 void BM_PresentColour(benchmark::State& state) { present_frames(state, Changed::kColour); }
 
 // The process's CPU time, so that a renderer's own threads (Mesa's llvmpipe has some) count.
-BENCHMARK(BM_PresentPixel)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentColour)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+void scales(benchmark::internal::Benchmark* bench) {
+  for (const int scale : {1, 2, 4, 6}) bench->Arg(scale);
+  bench->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_PresentPixel)->Apply(scales);
+BENCHMARK(BM_PresentColour)->Apply(scales);
 
 }  // namespace
