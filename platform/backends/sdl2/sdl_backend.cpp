@@ -474,9 +474,10 @@ void SdlBackend::upload(const SDL_Rect& rows) {
   int pitch = 0;
   if (SDL_LockTexture(texture_, &rows, &target, &pitch) != 0) return;
   const int width = watch_.width();
+  const int height = rows.h;
   const std::array<uint32_t, 256>& colours = watch_.colours();
-  for (int y = 0; y < rows.h; ++y) {
-    const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(rows.y + y) * width;
+  const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(rows.y) * width;
+  for (int y = 0; y < height; ++y, source += width) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
                                             static_cast<ptrdiff_t>(y) * pitch);
     for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
