@@ -121,6 +121,47 @@ TEST_F(FrameWatchTest, WritesPastThePictureAreNoChange) {
   EXPECT_FALSE(look().picture);
 }
 
+// A look tells the rows its changes lie on, so that only those are converted and drawn again,
+// through the window or after a bank switch, whatever the blocks the compare takes; new colours
+// are told apart, as every row may then look different.
+TEST_F(FrameWatchTest, TellsTheRowsThatChanged) {
+  struct Case {
+    const char* what;
+    uint16_t bank;  // the window's while writing; another than the last look's: a whole compare
+    std::array<uint32_t, 2> offsets;  // in the bank, written with new values
+    int first_row, end_row;
+  };
+  const std::array<Case, 6> cases{{
+      {"one pixel", 0, {100 * 640 + 5, 100 * 640 + 5}, 100, 101},
+      {"a row's ends", 0, {640, 2 * 640 - 1}, 1, 2},
+      {"across rows", 0, {3 * 640 + 639, 101 * 640}, 3, 102},
+      {"the window's last byte", 0, {kBank - 1, kBank - 1}, 102, 103},
+      {"after a bank switch", 1, {0, 2000}, 102, 106},
+      {"the picture's last byte", 4, {0xAFFF, 0xAFFF}, 479, 480},
+  }};
+  int10(0x4F02, 0x101);
+  look();
+  uint8_t value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_window(c.bank);
+    ++value;
+    for (const uint32_t offset : c.offsets) platform::display_window()[offset] = value;
+    const FrameWatch::Change change = look();
+    EXPECT_TRUE(change.picture);
+    EXPECT_FALSE(change.whole());
+    EXPECT_EQ(change.first_row, c.first_row);
+    EXPECT_EQ(change.end_row, c.end_row);
+  }
+  expect_matches_memory();
+
+  set_colour(1, 1, 2, 3);
+  const FrameWatch::Change colours = look();
+  EXPECT_TRUE(colours.picture);
+  EXPECT_TRUE(colours.whole());
+  EXPECT_EQ(colours.first_row, colours.end_row) << "no pixel changed";
+}
+
 // The colours follow the DAC, widened to 8 bits, in the layout the back end asked for.
 TEST_F(FrameWatchTest, ColoursFollowTheDacInTheLayoutAskedFor) {
   struct Case {

@@ -19,6 +19,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/vga_dac.h"
 #include "support/interrupts.h"
 
 namespace {
@@ -368,6 +369,120 @@ TEST_F(SdlZoneOutlineTest, NumbersStandOutsideTheZones) {
   EXPECT_EQ(at(104, 28), yellow);  // the "1": its top row is its middle column
   for (int x = 302; x < 308; ++x) EXPECT_EQ(at(x, 2), yellow) << x;  // the "7": all three
   EXPECT_EQ(at(104, 26), argb(0, 0, 0));                             // its plate is black
+}
+
+// What a frame drawn in part shows must be what drawing it whole shows, at any scale and with
+// or without the outlines over it: no row left stale, none drawn a pixel off.
+struct PartCase {
+  int scale;
+  bool zones;
+};
+
+class SdlPartialDrawTest : public SdlBackendTest, public ::testing::WithParamInterface<PartCase> {
+ protected:
+  platform::SdlOptions options() const override {
+    platform::SdlOptions options = SdlBackendTest::options();
+    options.scale = GetParam().scale;
+    options.show_zones = GetParam().zones;
+    return options;
+  }
+
+  // Display memory through the DAC, each picture pixel a square of window pixels.
+  std::vector<uint32_t> converted() const {
+    const int scale = GetParam().scale;
+    const std::array<uint8_t, 768>& levels = m->dac().levels();
+    const std::vector<uint8_t>& memory = m->card().memory();
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * scale * kHeight * scale);
+    for (size_t at = 0; at < pixels.size(); ++at) {
+      const size_t x = at % (kWidth * scale) / scale;
+      const size_t y = at / (kWidth * scale) / scale;
+      const uint8_t* rgb = &levels[memory[y * kWidth + x] * 3];
+      pixels[at] = argb(platform::widen_level(rgb[0]), platform::widen_level(rgb[1]),
+                        platform::widen_level(rgb[2]));
+    }
+    return pixels;
+  }
+
+  // What the window shows after the back end draws it whole, as it does when exposed.
+  std::vector<uint32_t> drawn_whole() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(sdl->window());
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    EXPECT_EQ(SDL_PushEvent(&event), 1);
+    next_frame();
+    int width = 0;
+    int height = 0;
+    return window_pixels(width, height);
+  }
+
+  // The window shows the frame exactly: as drawn whole, and without outlines, as converted.
+  void expect_frame_shown(const char* after) {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> shown = window_pixels(width, height);
+    ASSERT_EQ(width, kWidth * GetParam().scale);
+    const std::vector<uint32_t> expected = GetParam().zones ? drawn_whole() : converted();
+    const auto differs = std::mismatch(shown.begin(), shown.end(), expected.begin());
+    ASSERT_EQ(shown.size(), expected.size());
+    if (differs.first == shown.end()) return;
+    const auto at = static_cast<int>(differs.first - shown.begin());
+    ADD_FAILURE() << "after " << after << ": window pixel " << at % width << "," << at / width
+                  << " shows " << std::hex << *differs.first << " for " << *differs.second;
+  }
+};
+
+TEST_P(SdlPartialDrawTest, ShowsTheFrameAfterASmallChangeAndAfterANewPalette) {
+  enter_vesa640();
+  for (uint8_t i = 0; i < 8; ++i) set_colour(i, i * 9, 63 - i * 9, i * 4);
+  // Stripes across the first 64 KiB, so that a row drawn a pixel off would show.
+  uint8_t* window = platform::display_window();
+  for (size_t at = 0; at < platform::VesaCard::kWindowBytes; ++at) window[at] = at / 3 % 8;
+  sdl->set_zones({{100, 40, 75, 53, 1}, {300, 0, 40, 40, 7}});
+  for (int i = 0; i < 20; ++i) {  // the window's map and expose, however late they come
+    next_frame();
+    SDL_Delay(10);
+  }
+  expect_frame_shown("the first frames");
+
+  window[60 * kWidth + 120] = 5;  // inside zone 1
+  window[40 * kWidth + 130] = 6;  // under its outline's top edge
+  next_frame();
+  expect_frame_shown("two pixels changed");
+
+  set_colour(3, 63, 63, 0);
+  next_frame();
+  expect_frame_shown("a new colour");
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndOutlines, SdlPartialDrawTest,
+                         ::testing::Values(PartCase{1, false}, PartCase{1, true},
+                                           PartCase{4, false}, PartCase{4, true}),
+                         [](const ::testing::TestParamInfo<PartCase>& param) {
+                           return "Scale" + std::to_string(param.param.scale) +
+                                  (param.param.zones ? "Outlined" : "Plain");
+                         });
+
+// A frame costs what changed: a pixel changed draws its rows again, and leaves the rest of the
+// window as it was (here painted over) where the window keeps what was drawn.
+TEST_F(SdlBackendTest, ASmallChangeDrawsOnlyItsRowsAgain) {
+  SDL_RendererInfo info;
+  ASSERT_EQ(SDL_GetRendererInfo(sdl->renderer(), &info), 0) << SDL_GetError();
+  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0) GTEST_SKIP() << "a GPU draws every frame whole";
+  enter_vesa640();
+  set_colour(1, 63, 63, 63);
+  for (int i = 0; i < 20; ++i) {
+    next_frame();
+    SDL_Delay(10);
+  }
+  SDL_SetRenderDrawColor(sdl->renderer(), 1, 2, 3, 255);
+  SDL_RenderClear(sdl->renderer());
+  platform::display_window()[100 * kWidth + 5] = 1;
+  next_frame();
+  expect_shown(5, 100, argb(255, 255, 255));
+  expect_shown(6, 100, argb(0, 0, 0));
+  expect_shown(5, 99, argb(1, 2, 3));
+  expect_shown(5, 101, argb(1, 2, 3));
 }
 
 // Each message names the program, and a scale too large for the screen is told once a run,

@@ -4,6 +4,7 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -164,6 +165,47 @@ std::string free_screenshot_name(const std::string& dir, const std::string& prog
   return "";
 }
 
+// A machine whose kernel drives no GPU has no render node, and its OpenGL would be drawn by the
+// CPU; asking for it there would only cost the start a GL context.
+bool has_gpu() {
+  std::error_code error;
+  std::filesystem::directory_iterator entry("/dev/dri", error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (entry->path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+// OpenGL that Mesa draws on the CPU (under Xvfb, or with no driver for the GPU) scales the
+// picture more slowly than the software renderer, which draws only the rows that changed.
+bool drawn_by_gpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+    return false;
+  }
+  if (SDL_strncmp(info.name, "opengl", 6) != 0) return true;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (SDL_strstr(reinterpret_cast<const char*>(name), cpu) != nullptr) return false;
+  }
+  return true;
+}
+
+// Where a GPU draws, it scales the whole picture every frame for next to nothing; elsewhere the
+// software renderer does, into a window that keeps what it drew. A render driver the user names
+// in SDL_RENDER_DRIVER is SDL's to take, whichever it is.
+SDL_Renderer* open_renderer(SDL_Window* window) {
+  if (has_gpu()) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr && drawn_by_gpu(renderer)) return renderer;
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  }
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(const SdlOptions& options, SdlExits exits,
@@ -184,8 +226,9 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::create(std::string& error) {
-  // The software renderer drawing straight into the window's framebuffer is the cheapest way
-  // to show a 256-colour picture; left to itself SDL would put software OpenGL under it.
+  // Without a GPU the software renderer drawing straight into the window's framebuffer is the
+  // cheapest way to show a 256-colour picture; left to itself SDL would put software OpenGL
+  // under it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would turn SIGTERM and SIGINT into a quit event, and the program would end as if the
   // window had been closed; the program catches them itself (catch_stop_signals).
@@ -199,7 +242,7 @@ bool SdlBackend::create(std::string& error) {
   const Uint32 flags = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.w, size.h, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (window_ != nullptr) renderer_ = open_renderer(window_);
   if (renderer_ == nullptr) {
     error = SDL_GetError();
     return false;
@@ -236,10 +279,19 @@ void SdlBackend::pace(Machine& machine) {
   if (ahead > HostPacer::kMaxAheadNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
 }
 
+// Only the rows that changed are converted, and where the window keeps what was drawn, only they
+// are drawn again: at scale 4 and more, drawing the whole window costs many times converting it.
 void SdlBackend::present(FrameWatch::Change change) {
   if (change.mode) fit_mode();
-  if (change.picture && texture_ != nullptr) upload();
-  if (change.picture || exposed_) redraw();
+  if (!change.picture && !exposed_) return;
+  const SDL_Rect rows{0, change.whole() ? 0 : change.first_row, watch_.width(),
+                      change.whole() ? watch_.height() : change.end_row - change.first_row};
+  if (texture_ != nullptr && rows.h > 0) upload(rows);
+  if (change.whole() || exposed_ || !keeps_drawing()) {
+    redraw();
+  } else {
+    redraw_rows(rows);
+  }
 }
 
 bool SdlBackend::handle_events(Machine& machine, int wait) {
@@ -433,14 +485,15 @@ void SdlBackend::tell_too_large(const SDL_Rect& screen, int width, int height, i
            (fits >= 1 ? "; scale " + std::to_string(fits) + " fits" : "; not even scale 1 fits"));
 }
 
-void SdlBackend::upload() {
+void SdlBackend::upload(const SDL_Rect& rows) {
   void* target = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
+  if (SDL_LockTexture(texture_, &rows, &target, &pitch) != 0) return;
   const int width = watch_.width();
+  const int height = rows.h;
   const std::array<uint32_t, 256>& colours = watch_.colours();
-  for (int y = 0; y < watch_.height(); ++y) {
-    const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(y) * width;
+  const uint8_t* source = watch_.pixels().data() + static_cast<size_t>(rows.y) * width;
+  for (int y = 0; y < height; ++y, source += width) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
                                             static_cast<ptrdiff_t>(y) * pitch);
     for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
@@ -448,11 +501,29 @@ void SdlBackend::upload() {
   SDL_UnlockTexture(texture_);
 }
 
+// The software renderer draws straight into the window's surface, which keeps what was drawn
+// from frame to frame; after an accelerated renderer's present its buffer holds nothing sure.
+bool SdlBackend::keeps_drawing() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 void SdlBackend::redraw() {
   exposed_ = false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  finish_drawing();
+}
+
+// Over what the window shows already. The outlines are drawn again whole: drawn over themselves
+// they change nothing, and they cost little beside the picture.
+void SdlBackend::redraw_rows(const SDL_Rect& rows) {
+  SDL_RenderCopy(renderer_, texture_, &rows, &rows);
+  finish_drawing();
+}
+
+void SdlBackend::finish_drawing() {
   if (options_.show_zones && texture_ != nullptr) {
     draw_zone_outlines(renderer_, zones(), watch_.width(), watch_.height());
   }

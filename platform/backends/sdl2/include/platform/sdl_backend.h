@@ -8,8 +8,11 @@
 // on the old hardware, and a slow host never makes the program's waits longer than real time.
 //
 // Frames: at every display frame (70 a second, machine time) the window is redrawn, but only
-// when the frame watch says the picture or the DAC changed since the last one shown. Host
-// events are read then too.
+// when the frame watch says the picture or the DAC changed since the last one shown, and only the
+// rows it says changed are converted; a new mode or palette converts all. Without a GPU the
+// software renderer draws just those rows into the window, which keeps the rest, so a frame costs
+// what changed at any scale; where a GPU draws (not OpenGL drawn by the CPU, as under Xvfb), the
+// accelerated renderer scales the whole picture every frame. Host events are read then too.
 //
 // Idle: while the program polls a still mouse, the back end waits for a host event or the next
 // frame instead of spinning, then moves machine time on to the host clock; once nothing is left
@@ -130,8 +133,11 @@ class SdlBackend : public PacedBackend {
 
   void fit_mode();  // to the watch's mode
   void tell_too_large(const SDL_Rect& screen, int width, int height, int fits);
-  void upload();
+  void upload(const SDL_Rect& rows);  // of the texture, from the watch
+  bool keeps_drawing() const;
   void redraw();
+  void redraw_rows(const SDL_Rect& rows);
+  void finish_drawing();  // the zone outlines, then the present
 
   SdlOptions options_;
   SdlExits exits_;

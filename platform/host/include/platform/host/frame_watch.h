@@ -7,10 +7,12 @@
 // which the card counts in its version, and through the window, which the program writes
 // directly. So a look compares the whole picture only when the card's version moved, and
 // otherwise just the part of it under the window; the colours are rebuilt only when the DAC's
-// version moved.
+// version moved. A look also tells which rows changed, so that a back end converts and draws
+// only those, unless the mode or the colours changed and every pixel may look different.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,13 @@ class FrameWatch {
   struct Change {
     bool mode = false;     // a new size: the first look, a mode set that changed the size
     bool picture = false;  // pixels or colours (or the mode) changed
+    bool colours = false;  // the DAC changed
+    // The rows whose pixels changed: [first_row, end_row), empty when none did.
+    int first_row = 0;
+    int end_row = 0;
+
+    // Every pixel may show another colour than before.
+    bool whole() const { return mode || colours; }
   };
 
   explicit FrameWatch(ColourLayout layout) : layout_(layout) {}
@@ -56,8 +65,9 @@ class FrameWatch {
  private:
   void take_mode(int width, int height);
   bool take_colours(const VgaDac& dac);
-  bool take_pixels(VesaCard& card);
-  bool take_window(VesaCard& card);
+  bool take_pixels(VesaCard& card, Change& change);
+  bool take_window(VesaCard& card, Change& change);
+  bool take_span(std::size_t offset, const uint8_t* source, std::size_t length, Change& change);
 
   ColourLayout layout_;
   int width_ = 0;
