@@ -55,6 +55,20 @@ TEST(ZoneRoute, APixelIsInTheLowestNumberedZoneThatHoldsIt) {
   }
 }
 
+// Zones 3 and 7 cannot be reached: the keys go round past 8, the last they reach, and 1.
+TEST(ZoneRoute, TheKeysGoRoundOnlyFromTheEndsOfTheZonesTheyReach) {
+  ZoneRoute route;
+  route.set_zones(kZones);
+  route.set_picture_size(kWidth, kHeight);
+  for (const HostZone& zone : route.zones()) {
+    EXPECT_EQ(route.goes_round(ZoneKey::kNext, zone), zone.number == 8) << zone.number;
+    EXPECT_EQ(route.goes_round(ZoneKey::kPrevious, zone), zone.number == 1) << zone.number;
+  }
+  route.set_zones({{0, 0, 10, 10, 1, "uno"}});
+  EXPECT_TRUE(route.goes_round(ZoneKey::kNext, route.zones()[0]));
+  EXPECT_TRUE(route.goes_round(ZoneKey::kPrevious, route.zones()[0]));
+}
+
 TEST(ZoneRoute, EachKeyFromEachPlace) {
   const std::vector<HostZone> one = {{0, 0, 10, 10, 1, "uno", false}};
   const std::vector<HostZone> back_covered = {{0, 0, 10, 10, 1, "uno", false},
