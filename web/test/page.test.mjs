@@ -24,6 +24,9 @@ const kModule6152 = { x: 50, y: 170 };  // its zone 1
 const kText = { x: 140, y: 410 };       // module 6153's "Texto"
 const kMain = 'Menú principal - kivmenu';
 const kPictureWidth = 640;
+// A phone of 390x844 CSS pixels at device scale 3, with a touch screen.
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+                 hasTouch: true };
 
 let server;
 let url;
@@ -50,6 +53,13 @@ async function openPage(options = {}, query = '?trace') {
   await page.goto(url + query);
   await waitFor(() => page.evaluate(() => Module.web !== undefined), 'the program to start');
   return { context, page, log };
+}
+
+// A page as openPage() opens it, on the bundled menu's first screen once it has settled.
+async function openMainMenu(options) {
+  const opened = await openPage(options);
+  await waitForTitle(opened.page, kMain);
+  return opened;
 }
 
 const title = (page) => page.title();
@@ -84,10 +94,7 @@ describe('the page for a screen reader', () => {
   let page;
   let context;
 
-  before(async () => {
-    ({ page, context } = await openPage());
-    await waitForTitle(page, kMain);
-  });
+  before(async () => ({ page, context } = await openMainMenu()));
 
   after(() => context?.close());
 
@@ -141,10 +148,7 @@ describe('the keys in and out of the canvas', () => {
   let page;
   let context;
 
-  before(async () => {
-    ({ page, context } = await openPage());
-    await waitForTitle(page, kMain);
-  });
+  before(async () => ({ page, context } = await openMainMenu()));
 
   after(() => context?.close());
 
@@ -187,9 +191,8 @@ describe('the keys in and out of the canvas', () => {
 
 describe('the browser\'s Back and Forward', () => {
   it('goes back a screen, leaves from the first one, and starts again on Forward', async () => {
-    const { page, context } = await openPage();
+    const { page, context } = await openMainMenu();
     try {
-      await waitForTitle(page, kMain);
       const at = await onCanvas(page, kModule6152);
       await page.mouse.click(at.x, at.y);
       await waitForTitle(page, 'Módulo 6152 - kivmenu');
@@ -260,9 +263,7 @@ describe('the page on phones and screens of every size', () => {
   }
 
   it('is at least 351 CSS pixels wide on a 390x844 phone at device scale 3', async () => {
-    const { page, context } = await openPage({ viewport: { width: 390, height: 844 },
-                                               deviceScaleFactor: 3, isMobile: true,
-                                               hasTouch: true });
+    const { page, context } = await openPage(kPhone);
     const shown = await layout(page);
     await context.close();
     assert.ok(shown.width >= 351, JSON.stringify(shown));
@@ -270,9 +271,8 @@ describe('the page on phones and screens of every size', () => {
 
   it('keeps the canvas still and the message on its line when the menu ends on a phone',
      async () => {
-       const { page, context } = await openPage({ viewport: { width: 320, height: 568 } });
+       const { page, context } = await openMainMenu({ viewport: { width: 320, height: 568 } });
        try {
-         await waitForTitle(page, kMain);
          const before = await layout(page);
          await page.evaluate(() => document.getElementById('screen').focus());
          await page.keyboard.press('Shift+Tab');  // the last zone: Salir
@@ -301,10 +301,7 @@ describe('touch', () => {
   let cdp;
 
   before(async () => {
-    ({ page, context, log } = await openPage({ viewport: { width: 390, height: 844 },
-                                               deviceScaleFactor: 3, isMobile: true,
-                                               hasTouch: true }));
-    await waitForTitle(page, kMain);
+    ({ page, context, log } = await openMainMenu(kPhone));
     cdp = await context.newCDPSession(page);
   });
 
@@ -350,9 +347,8 @@ describe('touch', () => {
 
 describe('a visit with no network', () => {
   it('reloads from what the first visit kept', async () => {
-    const { page, context } = await openPage();
+    const { page, context } = await openMainMenu();
     try {
-      await waitForTitle(page, kMain);
       const kept = () => page.evaluate(async () => {
         const cache = await caches.open('kivmenu');
         return (await cache.keys()).map((request) => new URL(request.url).pathname);
