@@ -176,8 +176,22 @@ describe('the keys in and out of the canvas', () => {
     assert.notEqual(await focused(page), 'screen');
   });
 
+  it('goes full screen and back with F, and with its button', async () => {
+    const full = () => page.evaluate(() => document.fullscreenElement !== null);
+    await page.evaluate(() => document.getElementById('screen').focus());
+    await page.keyboard.press('f');
+    await waitFor(full, 'full screen');
+    await page.keyboard.press('f');
+    await waitFor(async () => !(await full()), 'the window again');
+    await page.locator('#fullscreen').click();
+    await waitFor(full, 'full screen from the button');
+    await page.locator('#fullscreen').click();
+    await waitFor(async () => !(await full()), 'the window again from the button');
+  });
+
   it('draws a focus ring of two colours', async () => {
-    await page.keyboard.press('Tab');
+    await page.locator('#fullscreen').focus();
+    await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(page), 'screen');
     const ring = await page.evaluate(() => {
       const style = getComputedStyle(document.getElementById('frame'), '::after');
