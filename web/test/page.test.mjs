@@ -212,6 +212,14 @@ describe('the browser\'s Back and Forward', () => {
       await waitForTitle(page, 'Módulo 6152 - kivmenu');
       await page.goBack({ waitUntil: 'commit' }).catch(() => null);
       await waitForTitle(page, kMain);
+      // The module's own back zone takes its history entry back with it.
+      await page.mouse.click(at.x, at.y);
+      await waitForTitle(page, 'Módulo 6152 - kivmenu');
+      assert.equal(await page.evaluate(() => history.state?.depth), 1);
+      const back = await onCanvas(page, { x: 480, y: 370 });  // its "Volver"
+      await page.mouse.click(back.x, back.y);
+      await waitForTitle(page, kMain);
+      await waitFor(() => page.evaluate(() => history.state?.depth === 0), 'the first entry');
       assert.ok(page.url().startsWith(url), page.url());
       // Back from the first screen leaves the page.
       await page.goBack();
@@ -245,6 +253,7 @@ describe('the page on phones and screens of every size', () => {
                      [1600, 1200], [1920, 1080], [2560, 1440], [3840, 2160]];
   for (const scale of [1, 2, 3]) {
     it(`fills at least 90% of the room, dropping no row, at device scale ${scale}`, async () => {
+      let least = { fill: Infinity };
       const context = await browser.newContext({ viewport: { width: 320, height: 568 },
                                                  deviceScaleFactor: scale });
       const page = await context.newPage();
@@ -259,6 +268,8 @@ describe('the page on phones and screens of every size', () => {
           const shown = await layout(page);
           const what = `${width}x${height}@${scale}: ${JSON.stringify(shown)}`;
           const room = Math.min(width / 640, (height - shown.barHeight) / 480);
+          const fill = shown.width / (640 * room);
+          if (fill < least.fill) least = { fill, at: `${width}x${height}` };
           assert.ok(shown.width >= 0.9 * 640 * room - 0.5, what);
           assert.ok(shown.width <= width && shown.barBottom <= height + 0.5, what);
           assert.ok(shown.barHeight >= 2.5 * shown.fontSize - 0.5, `bar squeezed: ${what}`);
@@ -270,6 +281,8 @@ describe('the page on phones and screens of every size', () => {
             assert.ok(Math.abs(devicePixels - Math.round(devicePixels)) < 0.01, what);
           }
         }
+        console.log(`device scale ${scale}: the least filled is ${least.at}, ` +
+                    `${(100 * least.fill).toFixed(1)}% of the room`);
       } finally {
         await context.close();
       }
