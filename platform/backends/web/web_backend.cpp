@@ -110,8 +110,8 @@ EM_JS(void, web_attach, (const char* key_names), {
     move(point(event), 0);
     if (event.type === "pointerup" || event.type === "pointercancel") {
       if (event.type === "pointerup" && touch.tap) {
-        push({x: touch.at.x, y: touch.at.y, buttons: 1, key: null, shift: false, repeat: false});
-        push({x: touch.at.x, y: touch.at.y, buttons: 0, key: null, shift: false, repeat: false});
+        move(touch.at, 1);
+        move(touch.at, 0);
       }
       touch = null;
     }
