@@ -353,11 +353,15 @@ describe('touch', () => {
     assert.match(await zoneText(page), /Módulo 6152/);
   });
 
-  it('clicks nothing when a second finger comes down', async () => {
+  it('clicks nothing when a second finger comes down, and moves only with the first', async () => {
     const first = await onCanvas(page, kModule6153);
     const second = await onCanvas(page, { x: 320, y: 100 });
+    const exit = await onCanvas(page, { x: 560, y: 420 });  // Salir
     await touch('touchStart', [first]);
     await touch('touchStart', [first, second]);
+    await touch('touchMove', [first, exit]);
+    await page.waitForTimeout(500);
+    assert.equal(await zoneText(page), 'Módulo 6153');
     await touch('touchEnd', [first]);
     await touch('touchEnd', []);
     await page.waitForTimeout(500);
