@@ -57,10 +57,8 @@ void PacedBackend::follow_pointer(Machine& machine) {
   const HostZone* under = router_.zone_under_pointer(machine);
   ZoneRoute& route = router_.route();
   route.set_picture_size(watch_.shown_width(), watch_.shown_height());
-  // With no zones the keys go nowhere, and so past both ends.
-  const bool none = route.zones().empty();
-  const ZoneEnds ends{under != nullptr ? route.goes_round(ZoneKey::kNext, *under) : none,
-                      under != nullptr ? route.goes_round(ZoneKey::kPrevious, *under) : none};
+  const ZoneEnds ends{route.goes_round(ZoneKey::kNext, under),
+                      route.goes_round(ZoneKey::kPrevious, under)};
   if (ends != ends_) {
     ends_ = ends;
     show_ends(ends_);

@@ -69,7 +69,7 @@ class PacedBackend : public Backend, public Host, protected InputSink {
   // The zone under the pointer is another one: `label` is what it is called, empty over none.
   virtual void show_label(const std::string& label) { (void)label; }
   // Whether the key to the next zone (the previous) would go round from the zone under the
-  // pointer; over none, whether there are no zones at all.
+  // pointer; over none, whether the keys reach no zone at all.
   struct ZoneEnds {
     bool last = false;
     bool first = false;
