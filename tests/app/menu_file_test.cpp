@@ -238,18 +238,6 @@ const BadCase kBadCases[] = {
      "lang = 3\n" + ScreenWithZones("menu", 1, "exit"),
      nullptr,
      {"menu.toml:1: lang must be a string, not an integer"}},
-    {"LangNotATag",
-     "lang = \"es-\"\n" + ScreenWithZones("menu", 1, "exit"),
-     nullptr,
-     {"menu.toml:1: lang \"es-\" is not a language tag (such as \"es\" or \"en-GB\")"}},
-    {"LangOfOneLetter",
-     "lang = \"e\"\n" + ScreenWithZones("menu", 1, "exit"),
-     nullptr,
-     {"menu.toml:1: lang \"e\" is not a language tag (such as \"es\" or \"en-GB\")"}},
-    {"LangStartingWithADigit",
-     "lang = \"1es\"\n" + ScreenWithZones("menu", 1, "exit"),
-     nullptr,
-     {"menu.toml:1: lang \"1es\" is not a language tag (such as \"es\" or \"en-GB\")"}},
     {"ScreenNotATable",
      "screen = \"menu\"\n",
      nullptr,
@@ -697,6 +685,16 @@ TEST(MenuFile, TheLanguageIsReadAsWrittenAndIsEmptyWithoutOne) {
     EXPECT_EQ(read.menu->lang, c.lang);
   }
   EXPECT_EQ(app::ReadMenuFile(KIVLIB_SOURCE_DIR "/pictures/menu.toml").menu->lang, "es");
+}
+
+TEST(MenuFile, ALangThatIsNoLanguageTagIsRefused) {
+  for (const char* lang : {"es-", "e", "1es", "es_ES", "abcdefghi", "en--GB", "-en", "en GB"}) {
+    const MenuRead read = app::ParseMenu(
+        "lang = \"" + std::string(lang) + "\"\n" + ScreenWithZones("menu", 1, "exit"), "menu.toml");
+    EXPECT_EQ(JoinErrors(read.errors()),
+              "menu.toml:1: lang \"" + std::string(lang) +
+                  "\" is not a language tag (such as \"es\" or \"en-GB\")\n");
+  }
 }
 
 TEST(MenuFile, LettersOfEveryKindAreReadAsWritten) {
