@@ -4,6 +4,8 @@
 // menu is handed back only when there is none: the menu never runs half a file.
 #include "app/menu_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <initializer_list>
@@ -105,6 +107,7 @@ class MenuChecker {
   void ReadRect(const toml::table& table, size_t number, MenuZone& zone);
   void ReadOptionalText(const toml::table& table, const char* key, const std::string& owner,
                         std::string& text);
+  void CheckLang(const toml::table& root, MenuFile& menu);
   void ReadMapZones(const std::string& map, Place at, const toml::table& table, MenuScreen& screen,
                     bool& actions_known);
   const std::optional<std::vector<MapArea>>& MapAreas(const std::string& map_path, Place at);
@@ -165,7 +168,8 @@ void MenuChecker::Check(toml::table& root, MenuFile& menu) {
 }
 
 void MenuChecker::CheckMenu(toml::table& root, MenuFile& menu) {
-  CheckKeys(root, "at the top of the menu file", {"screen"});
+  CheckKeys(root, "at the top of the menu file", {"lang", "screen"});
+  CheckLang(root, menu);
   toml::node* node = root.get("screen");
   if (node == nullptr || (node->is_array() && node->as_array()->empty())) {
     Error(1, "no [[screen]]: a menu needs at least one screen");
@@ -392,6 +396,36 @@ void MenuChecker::ReadOptionalText(const toml::table& table, const char* key,
     Error(At(*node), owner + key + " " + Quote(value) + " holds a NUL character");
   } else {
     text = value;
+  }
+}
+
+// A language tag: letters first, then parts of letters and digits after '-' ("en", "en-GB").
+bool IsLanguageTag(std::string_view tag) {
+  bool first = true;
+  for (size_t start = 0; start <= tag.size(); first = false) {
+    const size_t end = std::min(tag.find('-', start), tag.size());
+    const std::string_view part = tag.substr(start, end - start);
+    const auto fits = [first](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return first ? std::isalpha(byte) != 0 : std::isalnum(byte) != 0;
+    };
+    if (part.size() < (first ? 2U : 1U) || part.size() > 8 ||
+        !std::all_of(part.begin(), part.end(), fits)) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+void MenuChecker::CheckLang(const toml::table& root, MenuFile& menu) {
+  std::string lang;
+  ReadOptionalText(root, "lang", "", lang);
+  if (lang.empty() || IsLanguageTag(lang)) {
+    menu.lang = lang;
+  } else {
+    Error(At(*root.get("lang")),
+          "lang " + Quote(lang) + " is not a language tag (such as \"es\" or \"en-GB\")");
   }
 }
 

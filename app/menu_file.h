@@ -4,6 +4,7 @@
 //
 // The file is TOML:
 //
+//   lang = "es"                # optional: the language its words are in (a tag such as "en-GB")
 //   [[screen]]                 # the first screen is shown at start; leaving it ends the menu
 //   id = "menu"                # letters, digits, '-', '_' and '.'
 //   picture = "mu.pcx"         # looked up in the pictures folder
@@ -62,6 +63,7 @@ struct MenuScreen {
 
 struct MenuFile {
   std::string path;                 // the file it was read from
+  std::string lang;                 // the language of its words; empty when the file gives none
   std::vector<MenuScreen> screens;  // screens[0] is shown first
 };
 

@@ -28,6 +28,7 @@ struct ZoneState {
   std::vector<std::vector<bool>> set_by;  // by screen: zone n is set_by[screen][n - 1]
 };
 ZoneState g_zones;
+ScreenListener g_screen_listener;
 
 // A screen shown again keeps the zones it set before; until it sets them it has none.
 void tell_listener() {
@@ -76,6 +77,7 @@ void LogPicture(int screen, const MenuScreen& s) {
   g_zones.set_by[screen].resize(s.zones.size());
   g_zones.screen = screen;
   g_zones.shown = &s;
+  if (g_screen_listener) g_screen_listener(s);
   tell_listener();
 }
 
@@ -104,6 +106,8 @@ std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones) {
 }
 
 void SetZoneListener(ZoneListener listener) { g_zones.listener = std::move(listener); }
+
+void SetScreenListener(ScreenListener listener) { g_screen_listener = std::move(listener); }
 
 void LogZoneSet(int16_t n) {
   if (g_zones.shown == nullptr) return;  // zones are set over a picture shown before them

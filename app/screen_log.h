@@ -25,6 +25,7 @@ struct ShownZone {
   bool back;          // it goes back to the screen that opened this one
 };
 using ZoneListener = std::function<void(const std::vector<ShownZone>&)>;
+using ScreenListener = std::function<void(const MenuScreen&)>;
 
 void SetScreenLog(std::FILE* out);
 // The picture of `s`, screen `screen` of the menu, is shown.
@@ -40,6 +41,8 @@ std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones);
 
 // Called with the zones of the picture shown whenever they change; none to stop.
 void SetZoneListener(ZoneListener listener);
+// Called with each screen whose picture is shown, before its zones; none to stop.
+void SetScreenListener(ScreenListener listener);
 // Zone `n` of the screen shown last is set.
 void LogZoneSet(int16_t n);
 // A new menu: no screen has set its zones yet.

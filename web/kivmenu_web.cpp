@@ -76,7 +76,7 @@ bool is_missing_example(const fs::path& path) {
 
 // The menu file read and its folder made current, as the program does with its pictures folder;
 // false, with why on stderr, when it cannot run.
-bool use_menu(const std::string& path) {
+bool use_menu(const std::string& path, platform::WebBackend& web) {
   if (is_missing_example(path)) {
     std::fprintf(stderr, "kivmenu: there is no example menu \"%s\" in this page; it has: %s\n",
                  fs::path(path).parent_path().filename().c_str(), example_names().c_str());
@@ -91,6 +91,7 @@ bool use_menu(const std::string& path) {
     std::perror(("kivmenu: " + folder).c_str());
     return false;
   }
+  web.set_language(read.menu->lang);
   app::UseMenu(std::move(*read.menu));
   return true;
 }
@@ -103,10 +104,13 @@ int main(int argc, char** argv) {
   platform::Machine& machine = platform::install_machine(
       std::make_unique<platform::Machine>(platform::MachineConfig{}, std::move(backend)));
   const PageOptions options = page_options(argc, argv);
-  if (!use_menu(options.menu)) return kNoMenu;
+  if (!use_menu(options.menu, web)) return kNoMenu;
   if (options.trace) app::SetScreenLog(stderr);
   app::SetZoneListener(
       [&web](const std::vector<app::ShownZone>& zones) { web.set_zones(app::HostZones(zones)); });
+  app::SetScreenListener([&web](const app::MenuScreen& s) {
+    web.show_screen(s.title.empty() ? s.id : s.title, s.text);
+  });
   const int status = app::main();
   web.flush(machine);
   // Once main has slept, the runtime drops what it returns; exit() still reaches the page.

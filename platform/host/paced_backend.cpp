@@ -55,6 +55,14 @@ void PacedBackend::take(Machine& machine, const HostEvent& event) {
 
 void PacedBackend::follow_pointer(Machine& machine) {
   const HostZone* under = router_.zone_under_pointer(machine);
+  ZoneRoute& route = router_.route();
+  route.set_picture_size(watch_.shown_width(), watch_.shown_height());
+  const ZoneEnds ends{route.goes_round(ZoneKey::kNext, under),
+                      route.goes_round(ZoneKey::kPrevious, under)};
+  if (ends != ends_) {
+    ends_ = ends;
+    show_ends(ends_);
+  }
   const std::string_view label = under != nullptr ? std::string_view(under->label) : "";
   if (label == label_) return;
   label_ = label;

@@ -90,6 +90,16 @@ ZoneStep ZoneRoute::step(ZoneKey key, bool repeat, int x, int y) {
   return {};
 }
 
+bool ZoneRoute::goes_round(ZoneKey key, const HostZone* zone) {
+  plan();
+  const size_t count = zones_.size();
+  if (zone == nullptr) return reachable_from(0, 1) == count;
+  const auto at = static_cast<size_t>(zone - zones_.data());
+  const bool next = key == ZoneKey::kNext;
+  const size_t to = reachable_from((at + (next ? 1 : count - 1)) % count, next ? 1 : count - 1);
+  return to != count && (next ? to <= at : to >= at);
+}
+
 size_t ZoneRoute::reachable_from(size_t from, size_t by) const {
   const size_t count = zones_.size();
   for (size_t tried = 0, i = from; tried < count; ++tried, i = (i + by) % count) {

@@ -232,8 +232,12 @@ const BadCase kBadCases[] = {
     {"NoScreen",
      "title = \"Menú\"\n",
      nullptr,
-     {"menu.toml:1: unknown key \"title\" at the top of the menu file (allowed: screen)",
+     {"menu.toml:1: unknown key \"title\" at the top of the menu file (allowed: lang, screen)",
       "menu.toml:1: no [[screen]]: a menu needs at least one screen"}},
+    {"LangNotAString",
+     "lang = 3\n" + ScreenWithZones("menu", 1, "exit"),
+     nullptr,
+     {"menu.toml:1: lang must be a string, not an integer"}},
     {"ScreenNotATable",
      "screen = \"menu\"\n",
      nullptr,
@@ -362,7 +366,7 @@ zones = [{ rect = [0, 0, 10, 10], action = "exit", lable = "Salir" }]
 speed = 2
 )",
      nullptr,
-     {"menu.toml:6: unknown key \"settings\" at the top of the menu file (allowed: screen)",
+     {"menu.toml:6: unknown key \"settings\" at the top of the menu file (allowed: lang, screen)",
       "menu.toml:4: unknown key \"titel\" in a screen (allowed: id, picture, title, text, zones, "
       "labels)",
       "menu.toml:5: unknown key \"lable\" in a zone (allowed: rect, action, label, caption, "
@@ -691,6 +695,33 @@ INSTANTIATE_TEST_SUITE_P(MenuFile, GoodMenu, testing::ValuesIn(kGoodCases),
                            return std::string(c.param.name);
                          });
 
+TEST(MenuFile, TheLanguageIsReadAsWrittenAndIsEmptyWithoutOne) {
+  const std::string screen = ScreenWithZones("menu", 1, "exit");
+  const struct {
+    std::string text;
+    const char* lang;
+  } cases[] = {{screen, ""},
+               {"lang = \"en\"\n" + screen, "en"},
+               {"lang = \"es-419\"\n" + screen, "es-419"},
+               {"lang = \"zh-Hant-TW\"\n" + screen, "zh-Hant-TW"}};
+  for (const auto& c : cases) {
+    const MenuRead read = app::ParseMenu(c.text, "menu.toml");
+    ASSERT_TRUE(read.menu.has_value()) << JoinErrors(read.errors());
+    EXPECT_EQ(read.menu->lang, c.lang);
+  }
+  EXPECT_EQ(app::ReadMenuFile(KIVLIB_SOURCE_DIR "/pictures/menu.toml").menu->lang, "es");
+}
+
+TEST(MenuFile, ALangThatIsNoLanguageTagIsRefused) {
+  for (const char* lang : {"es-", "e", "1es", "es_ES", "abcdefghi", "en--GB", "-en", "en GB"}) {
+    const MenuRead read = app::ParseMenu(
+        "lang = \"" + std::string(lang) + "\"\n" + ScreenWithZones("menu", 1, "exit"), "menu.toml");
+    EXPECT_EQ(JoinErrors(read.errors()),
+              "menu.toml:1: lang \"" + std::string(lang) +
+                  "\" is not a language tag (such as \"es\" or \"en-GB\")\n");
+  }
+}
+
 TEST(MenuFile, LettersOfEveryKindAreReadAsWritten) {
   // After a line-ending backslash toml++ 3.3 tests the next letter for whitespace, and for ÿ
   // (as for most of Latin-1) that test is undefined: a sanitizer build stops here if the text
@@ -725,7 +756,7 @@ TEST(MenuFile, NestingTooDeepIsRefusedAtItsLine) {
   const std::string kTooDeep = ": keys, tables and arrays nest more than 64 levels deep";
   const std::string kNoScreen = "menu.toml:1: no [[screen]]: a menu needs at least one screen";
   const std::string kUnknownA =
-      "menu.toml:1: unknown key \"a\" at the top of the menu file (allowed: screen)";
+      "menu.toml:1: unknown key \"a\" at the top of the menu file (allowed: lang, screen)";
   const struct {
     const char* name;
     std::string text;

@@ -298,6 +298,24 @@ TEST_F(MenuTest, TheZoneListenerHearsTheZonesOfTheScreenShown) {
   EXPECT_EQ(heard, (std::vector<std::string>{menu, module, page, module, menu}));
 }
 
+// A page names each screen as it is shown, before its zones are heard: the same walk as above.
+TEST_F(MenuTest, TheScreenListenerHearsEachScreenShownBeforeItsZones) {
+  std::vector<std::string> heard;
+  app::SetScreenListener([&](const app::MenuScreen& s) { heard.push_back(s.id + ":" + s.title); });
+  app::SetZoneListener([&](const std::vector<app::ShownZone>&) {
+    if (!heard.empty() && heard.back() != "zones") heard.push_back("zones");
+  });
+  const MenuRun run =
+      play(kStart + click(150, 250) + click(150, 390) + click(500, 410) + click(460, 390) + kExit);
+  app::SetScreenListener(nullptr);
+  app::SetZoneListener(nullptr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"menu:Menú principal", "zones", "6154:Módulo 6154",
+                                             "zones", "6154-text:Texto del módulo 6154", "zones",
+                                             "6154:Módulo 6154", "zones", "menu:Menú principal",
+                                             "zones"}));
+}
+
 TEST_F(MenuTest, AMissingPictureKeepsThePreviousOneWithTheNewZones) {
   const std::string dir = testing::TempDir() + "kivmenu_missing_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);

@@ -55,6 +55,30 @@ TEST(ZoneRoute, APixelIsInTheLowestNumberedZoneThatHoldsIt) {
   }
 }
 
+// Zones 3 and 7 cannot be reached: the keys go round past 8, the last they reach, and 1.
+TEST(ZoneRoute, TheKeysGoRoundOnlyFromTheEndsOfTheZonesTheyReach) {
+  ZoneRoute route;
+  route.set_zones(kZones);
+  route.set_picture_size(kWidth, kHeight);
+  for (const HostZone& zone : route.zones()) {
+    EXPECT_EQ(route.goes_round(ZoneKey::kNext, &zone), zone.number == 8) << zone.number;
+    EXPECT_EQ(route.goes_round(ZoneKey::kPrevious, &zone), zone.number == 1) << zone.number;
+  }
+  // From no zone the keys go to one, while there is one they reach.
+  EXPECT_FALSE(route.goes_round(ZoneKey::kNext, nullptr));
+  EXPECT_FALSE(route.goes_round(ZoneKey::kPrevious, nullptr));
+  route.set_zones({{0, 0, 10, 10, 1, "uno"}});
+  EXPECT_TRUE(route.goes_round(ZoneKey::kNext, &route.zones()[0]));
+  EXPECT_TRUE(route.goes_round(ZoneKey::kPrevious, &route.zones()[0]));
+  for (const std::vector<HostZone>& unreachable :
+       {std::vector<HostZone>{}, std::vector<HostZone>{{30, 20, 0, 5, 7, "siete"}},
+        std::vector<HostZone>{{50, 50, 5, 5, 1, "fuera"}}}) {
+    route.set_zones(unreachable);
+    EXPECT_TRUE(route.goes_round(ZoneKey::kNext, nullptr)) << unreachable.size();
+    EXPECT_TRUE(route.goes_round(ZoneKey::kPrevious, nullptr)) << unreachable.size();
+  }
+}
+
 TEST(ZoneRoute, EachKeyFromEachPlace) {
   const std::vector<HostZone> one = {{0, 0, 10, 10, 1, "uno", false}};
   const std::vector<HostZone> back_covered = {{0, 0, 10, 10, 1, "uno", false},

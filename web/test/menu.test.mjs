@@ -36,6 +36,7 @@ const kIdleWatchMs = 30_000;
 const kIdleMaxLoad = 0.005;
 // The bar under the canvas: the page's status line and its restart button.
 const kEnded = 'El menú ha terminado.';
+const kEndedInEnglish = 'The menu has ended.';  // the museum's words are English
 
 // The screens compared, the pointer position that leads to each, and the picture it shows.
 const kStart = { snapshot: 'start.png', picture: 'mu.pcx' };
@@ -142,10 +143,17 @@ function menuKeys(page, log) {
   };
 }
 
+// Where picture pixel (x, y) is on the page, the canvas shown in `canvasBox`.
+function onCanvas(canvasBox, { x, y }) {
+  const scale = canvasBox.width / 640;
+  return { x: canvasBox.x + (x + 0.5) * scale, y: canvasBox.y + (y + 0.5) * scale };
+}
+
 // A tap as a touch screen or a quick hand makes it: pointer down and up in one task of the
 // page, so that the program cannot poll between them.
 async function tap(page, canvasBox, { x, y }) {
-  const at = { clientX: canvasBox.x + x, clientY: canvasBox.y + y };
+  const { x: clientX, y: clientY } = onCanvas(canvasBox, { x, y });
+  const at = { clientX, clientY };
   await page.mouse.move(at.clientX, at.clientY);
   await page.evaluate((position) => {
     const common = { ...position, pointerId: 1, pointerType: 'mouse', isPrimary: true,
@@ -207,7 +215,7 @@ describe('the menu as a web page', () => {
         clientX: x, clientY: y, pointerId: 1, pointerType: 'mouse', isPrimary: true,
         bubbles: true, buttons: 0 }));
       Module.canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', bubbles: true }));
-    }, { x: box.x + kModule.x, y: box.y + kModule.y });
+    }, onCanvas(box, kModule));
     // From menu zone 2, under the move, to zone 3.
     await waitFor(async () => (await zoneText(page)) === 'Módulo 6154',
                   `"Módulo 6154" in the live region; it says "${await zoneText(page)}"`);
@@ -249,7 +257,8 @@ describe('the menu as a web page', () => {
   });
 
   it('ends with status 0 on an instant click of the exit zone, the canvas black', async () => {
-    await page.mouse.click(box.x + kExit.x, box.y + kExit.y);
+    const exit = onCanvas(box, kExit);
+    await page.mouse.click(exit.x, exit.y);
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
     assert.equal(await page.evaluate(() => Module.exitStatus), 0);
     const lit = await page.evaluate(() => {
@@ -273,7 +282,8 @@ describe('the menu as a web page', () => {
     assert.notEqual(under.cursor, 'none');
     const before = await queued(page);
     await page.mouse.move(centre.x, centre.y);
-    await page.mouse.click(box.x + kModule.x, box.y + kModule.y);
+    const module = onCanvas(box, kModule);
+    await page.mouse.click(module.x, module.y);
     assert.equal(await queued(page), before);
   });
 
@@ -334,12 +344,13 @@ describe('the menu on the keyboard alone', () => {
     await settle(page, log, kStart.picture, 1);
     await page.keyboard.press('Tab');  // onto the canvas
     assert.equal(await focused(page), 'screen');
-    assert.equal(await zoneText(page), '');
+    assert.equal(await zoneText(page), 'Menú principal');  // the screen, over no zone
     await pressFor('Tab', 'Módulo 6152');
     await pressFor('Tab', 'Módulo 6153');
     assert.equal(await focused(page), 'screen');  // Tab goes round the zones, not the page
     await pressTo('Enter', '_3.pcx', 1);
-    assert.equal(await zoneText(page), '');  // the pointer is in none of the module's zones
+    // The pointer is in none of the module's zones: the screen is named.
+    assert.equal(await zoneText(page), 'Módulo 6153');
   });
 
   it('opens the text page with Tab and Space, and goes back with Escape twice', async () => {
@@ -348,7 +359,7 @@ describe('the menu on the keyboard alone', () => {
     await pressTo(' ', 't_6153.pcx', 1);
     await pressFor('ArrowRight', 'Volver');
     await pressTo('Escape', '_3.pcx', 2);
-    assert.equal(await zoneText(page), '');
+    assert.equal(await zoneText(page), 'Módulo 6153');
     await pressTo('Escape', kStart.picture, 2);
     // The module's back zone lies in the menu's exit zone.
     assert.equal(await zoneText(page), 'Salir');
@@ -358,7 +369,7 @@ describe('the menu on the keyboard alone', () => {
     await pressFor('Shift+Tab', 'Módulo QZV');
     assert.equal(await focused(page), 'screen');
     await pressFor('ArrowDown', 'Salir');
-    await pressFor('Tab', 'Módulo 6152');  // from the last zone round to the first
+    await pressFor('ArrowRight', 'Módulo 6152');  // from the last zone round to the first
     await pressFor('ArrowUp', 'Salir');  // and back
     await page.keyboard.press('Enter');
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
@@ -439,7 +450,8 @@ describe('an example menu of one\'s own', () => {
     shown.set(step.picture, times);
     const check = step.snapshot ? ', pixel for pixel as headless' : '';
     it(`shows ${step.picture} from a click on "${step.to}"${check}`, async () => {
-      await page.mouse.click(box.x + step.x, box.y + step.y);
+      const at = onCanvas(box, step);
+      await page.mouse.click(at.x, at.y);
       await settle(page, log, step.picture, times);
       if (step.snapshot) {
         assert.deepEqual(await canvasDiff(page, path.join(work, step.snapshot)),
@@ -450,10 +462,11 @@ describe('an example menu of one\'s own', () => {
 
   it('ends with status 0 on "Leave the museum", having logged what headless logs', async () => {
     const leave = kMuseumWalk.at(-1);
-    await page.mouse.click(box.x + leave.x, box.y + leave.y);
+    const at = onCanvas(box, leave);
+    await page.mouse.click(at.x, at.y);
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
     assert.equal(await page.evaluate(() => Module.exitStatus), 0);
-    assert.equal(await statusText(page), kEnded);
+    assert.equal(await statusText(page), kEndedInEnglish);
     assert.deepEqual(log, ['picture hall.pcx', 'click hall zone 1', 'picture paint.pcx',
                            'click paintings zone 1', 'picture portrait.pcx',
                            'click portrait zone 1', 'picture hands.pcx',
@@ -497,9 +510,10 @@ describe('an example menu on the keyboard alone', () => {
     await settle(page, log, kMuseumStart, 1);
     await page.keyboard.press('Tab');  // onto the canvas
     assert.equal(await focused(page), 'screen');
-    for (const label of ['Paintings', 'Old maps', 'Your visit', 'Leave the museum', 'Paintings']) {
+    for (const label of ['Paintings', 'Old maps', 'Your visit', 'Leave the museum']) {
       await pressFor('Tab', label);
     }
+    await pressFor('ArrowRight', 'Paintings');  // the arrows go round
     assert.equal(await focused(page), 'screen');
   });
 
@@ -523,7 +537,7 @@ describe('an example menu on the keyboard alone', () => {
     await page.keyboard.press('Enter');
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
     assert.equal(await page.evaluate(() => Module.exitStatus), 0);
-    assert.equal(await statusText(page), kEnded);
+    assert.equal(await statusText(page), kEndedInEnglish);
     // No screen below it is shown again after the click.
     assert.deepEqual(log, ['picture hall.pcx', 'click hall zone 1', 'picture paint.pcx',
                            'click paintings zone 1', 'picture portrait.pcx',
@@ -607,13 +621,13 @@ describe('the page on windows of several sizes', () => {
     server?.kill();
   });
 
-  // `size`: the canvas's width where it is a whole multiple of the screen; null where the
-  // window is too small for even one, and the canvas fills its height.
+  // `size`: the canvas's width where it is a whole multiple of the screen; null where no whole
+  // multiple fills 90% of the room, and the canvas fills it.
   const cases = [
     { viewport: { width: 800, height: 300 }, size: null },  // a landscape phone
     { viewport: { width: 500, height: 700 }, size: null },  // narrower than the screen
-    { viewport: { width: 800, height: 600 }, size: 640 },
-    { viewport: { width: 1600, height: 1200 }, size: 1280 },
+    { viewport: { width: 800, height: 600 }, size: null },  // 640 would fill 85% of it
+    { viewport: { width: 1600, height: 1200 }, size: null },  // 1280: 82%
     { viewport: { width: 2560, height: 1600 }, size: 1920 },
   ];
   for (const { viewport, size } of cases) {

@@ -58,7 +58,8 @@ std::optional<HostKey> host_key(std::string_view name) {
 EM_JS(void, web_attach, (const char* key_names), {
   const canvas = Module.canvas;
   const hostKeys = new Set(UTF8ToString(key_names).split("\n"));
-  const state = {queue: [], buttons: 0, presents: 0, wake: null, context: canvas.getContext("2d")};
+  const state = {queue: [], buttons: 0, presents: 0, wake: null, context: canvas.getContext("2d"),
+                 ends: {last: true, first: true}};
   Module.web = state;
   const push = (event) => {
     state.queue.push(event);
@@ -69,11 +70,12 @@ EM_JS(void, web_attach, (const char* key_names), {
     return last ? last.buttons : state.buttons;
   };
   const pixel = (at, size) => Math.min(Math.max(Math.floor(at), 0), size - 1);
-  const take = (event) => {
+  const point = (event) => {
     const box = canvas.getBoundingClientRect();
-    const x = pixel((event.clientX - box.left) * canvas.width / box.width, canvas.width);
-    const y = pixel((event.clientY - box.top) * canvas.height / box.height, canvas.height);
-    const buttons = event.buttons & 7;
+    return {x: pixel((event.clientX - box.left) * canvas.width / box.width, canvas.width),
+            y: pixel((event.clientY - box.top) * canvas.height / box.height, canvas.height)};
+  };
+  const move = ({x, y}, buttons) => {
     const last = state.queue[state.queue.length - 1];
     const before = state.queue.length > 1 ? state.queue[state.queue.length - 2].buttons
                                           : state.buttons;
@@ -85,22 +87,60 @@ EM_JS(void, web_attach, (const char* key_names), {
       push({x: x, y: y, buttons: buttons, key: null, shift: false, repeat: false});
     }
   };
+  // A finger: the first one moves the pointer, and lifted where it landed (within a few pixels)
+  // it clicks there; a swipe, or a second finger at any time, clicks nothing.
+  const kTapSlopPx = 10;
+  let touch = null;
+  const take = (event) => {
+    if (event.pointerType !== "touch") {
+      move(point(event), event.buttons & 7);
+      return;
+    }
+    if (!event.isPrimary) {
+      if (touch) touch.tap = false;
+      return;
+    }
+    if (event.type === "pointerdown") {
+      touch = {x: event.clientX, y: event.clientY, at: point(event), tap: true};
+    } else if (!touch) {
+      return;
+    } else if (Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > kTapSlopPx) {
+      touch.tap = false;
+    }
+    move(point(event), 0);
+    if (event.type === "pointerup" || event.type === "pointercancel") {
+      if (event.type === "pointerup" && touch.tap) {
+        move(touch.at, 1);
+        move(touch.at, 0);
+      }
+      touch = null;
+    }
+  };
   canvas.addEventListener("pointermove", take);
+  // A click also gives the canvas the keys, as the browser would without preventDefault.
   canvas.addEventListener("pointerdown", (event) => {
     canvas.setPointerCapture(event.pointerId);
     event.preventDefault();
+    canvas.focus({preventScroll: true});
     take(event);
   });
   canvas.addEventListener("pointerup", take);
+  canvas.addEventListener("pointercancel", take);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   // The keys the host knows (key_names) are taken by their names; what each does is the host's
-  // to say. With Ctrl, Alt or Meta held a key is the browser's. Tab and Shift+Tab do not take
-  // the focus off the canvas while the program runs.
+  // to say. With Ctrl, Alt or Meta held a key is the browser's. Tab past the last zone
+  // (Shift+Tab before the first) is the browser's too: it leaves the canvas for the page's next
+  // control (previous) instead of going round, once the keys before it have been taken.
+  const leaves = (event) => event.key === "Tab" && !state.queue.some((e) => e.key !== null) &&
+                            (event.shiftKey ? state.ends.first : state.ends.last);
+  state.press = (key, shift = false, repeat = false) => {
+    push({x: 0, y: 0, buttons: held(), key: key, shift: shift, repeat: repeat});
+  };
   canvas.addEventListener("keydown", (event) => {
     if (event.ctrlKey || event.altKey || event.metaKey || !hostKeys.has(event.key)) return;
+    if (leaves(event)) return;
     event.preventDefault();
-    push({x: 0, y: 0, buttons: held(), key: event.key, shift: event.shiftKey,
-          repeat: event.repeat});
+    state.press(event.key, event.shiftKey, event.repeat);
   });
 });
 
@@ -148,6 +188,21 @@ EM_JS(void, web_show_label, (const char* label), {
   if (Module.showZoneLabel) Module.showZoneLabel(UTF8ToString(label));
 });
 
+// Whether Tab (Shift+Tab) from the zone under the pointer goes past the end of the zones.
+EM_JS(void, web_show_ends, (bool last, bool first), {
+  Module.web.ends = {last: last, first: first};
+});
+
+// The page is told each screen shown (Module.showScreen: its name and text), and the menu's
+// language (Module.setLanguage, "" when the menu names none).
+EM_JS(void, web_show_screen, (const char* name, const char* text), {
+  if (Module.showScreen) Module.showScreen(UTF8ToString(name), UTF8ToString(text));
+});
+
+EM_JS(void, web_set_language, (const char* lang), {
+  if (Module.setLanguage) Module.setLanguage(UTF8ToString(lang));
+});
+
 // A new size clears the canvas; it is painted black, as the screen of a PC is.
 EM_JS(void, web_resize, (int width, int height), {
   const state = Module.web;
@@ -156,6 +211,7 @@ EM_JS(void, web_resize, (int width, int height), {
   state.context.fillStyle = "black";
   state.context.fillRect(0, 0, width, height);
   state.presents++;
+  if (Module.presented) Module.presented();
 });
 
 EM_JS(void, web_put_image, (const uint32_t* rgba, int width, int height), {
@@ -163,6 +219,7 @@ EM_JS(void, web_put_image, (const uint32_t* rgba, int width, int height), {
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   state.context.putImageData(new ImageData(pixels, width, height), 0, 0);
   state.presents++;
+  if (Module.presented) Module.presented();
 });
 
 // clang-format on
@@ -235,6 +292,14 @@ void WebBackend::buttons_to(Machine& machine, uint8_t buttons) {
 }
 
 void WebBackend::show_label(const std::string& label) { web_show_label(label.c_str()); }
+
+void WebBackend::show_ends(ZoneEnds ends) { web_show_ends(ends.last, ends.first); }
+
+void WebBackend::show_screen(const std::string& name, const std::string& text) {
+  web_show_screen(name.c_str(), text.c_str());
+}
+
+void WebBackend::set_language(const std::string& lang) { web_set_language(lang.c_str()); }
 
 void WebBackend::present(FrameWatch::Change change) {
   if (change.mode) {

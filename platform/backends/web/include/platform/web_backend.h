@@ -25,9 +25,13 @@
 //
 // Keys (ZoneRoute), taken on the canvas while it has the focus and queued in order with the
 // pointer's events: Tab and the arrows move the pointer from zone to zone, Enter and Space click,
-// Escape clicks the zone that goes back. Tab and Shift+Tab go round the zones and keep the focus
-// on the canvas while the program runs. The page is told what the zone under the pointer is
-// called (Module.showZoneLabel, with "" over none), for a screen reader.
+// Escape clicks the zone that goes back. Tab past the last zone and Shift+Tab before the first
+// leave the canvas for the page's other controls; the arrows go round. A click focuses the canvas.
+// The page is told what the zone under the pointer is called (Module.showZoneLabel, with "" over
+// none), for a screen reader; Module.web.press(KEY) is a key as if pressed on the canvas.
+//
+// Touch: the first finger moves the pointer; lifted where it landed it clicks there. A swipe or
+// a second finger clicks nothing.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,9 @@ class WebBackend : public PacedBackend {
 
   // Draws the picture now if it changed: the last one of a program that has ended.
   void flush(Machine& machine) { present_now(machine); }
+  // The page is told the screen shown (what it is called and its text) and the menu's language.
+  void show_screen(const std::string& name, const std::string& text);
+  void set_language(const std::string& lang);
 
  private:
   void start(Machine& machine) override;
@@ -53,6 +60,7 @@ class WebBackend : public PacedBackend {
   void wait_for_input(Machine& machine, int ms) override;
   void present(FrameWatch::Change change) override;
   void show_label(const std::string& label) override;
+  void show_ends(ZoneEnds ends) override;
   void pointer_to(Machine& machine, int x, int y) override;
   void buttons_to(Machine& machine, uint8_t buttons) override;
   void sleep_ms(int ms);

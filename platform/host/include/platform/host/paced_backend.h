@@ -16,7 +16,9 @@
 //
 // Zones: the program reports the zones of the screen shown (set_zones). The keys walk them
 // (ZoneRoute), and whenever the zone under the pointer changes, by a move, a key or new zones, the
-// back end is told what it is called (show_label), for a title or a screen reader. The pointer is
+// back end is told what it is called (show_label), for a title or a screen reader, and whether
+// the next or previous key would go round from it past the end (show_ends), for a page whose Tab
+// leaves for its next control there. The pointer is
 // where the mouse driver has it: where the program draws its cursor.
 #pragma once
 
@@ -66,6 +68,14 @@ class PacedBackend : public Backend, public Host, protected InputSink {
 
   // The zone under the pointer is another one: `label` is what it is called, empty over none.
   virtual void show_label(const std::string& label) { (void)label; }
+  // Whether the key to the next zone (the previous) would go round from the zone under the
+  // pointer; over none, whether the keys reach no zone at all.
+  struct ZoneEnds {
+    bool last = false;
+    bool first = false;
+    bool operator==(const ZoneEnds&) const = default;
+  };
+  virtual void show_ends(ZoneEnds ends) { (void)ends; }
   // set_zones() was called: zones() holds the new ones.
   virtual void zones_changed() {}
 
@@ -94,6 +104,7 @@ class PacedBackend : public Backend, public Host, protected InputSink {
 
   InputRouter router_;
   std::string label_;  // the last one shown
+  ZoneEnds ends_;      // the last ones shown
 };
 
 }  // namespace platform

@@ -69,6 +69,10 @@ class ZoneRoute {
   // What `key` does with the pointer at picture pixel (x, y); `repeat`: the key is held and this
   // is its repetition.
   ZoneStep step(ZoneKey key, bool repeat, int x, int y);
+  // Whether kNext (kPrevious) from `zone`, one of zones(), goes round from the last zone the keys
+  // reach to the first (the first to the last): where a page lets Tab leave for its next control.
+  // From no zone (nullptr): whether the keys reach no zone at all.
+  bool goes_round(ZoneKey key, const HostZone* zone);
 
  private:
   struct Target {
