@@ -8,13 +8,21 @@
 //   down BUTTON         BUTTON is left, right or middle
 //   up BUTTON
 //   click BUTTON        down, 50 ms later up
+//   key NAME            a key pressed, into the BIOS's type-ahead buffer: SDL's name of it
+//                       ("Return", "Escape", "A", "Left", "F1", "-"), after any of "Shift+",
+//                       "Ctrl+" and "Alt+" ("Ctrl+C")
+//   type "TEXT"         each character of TEXT (printable ASCII; \" and \\ for " and \) a key,
+//                       20 ms apart
 //   wait MS             let MS milliseconds of machine time pass (0-86400000)
 //   snapshot NAME.png   write the picture as NAME.png into the snapshot folder; NAME is made
 //                       of letters, digits, '.', '_' and '-'
 //
 // Steps happen in order at machine time: the script's clock starts at 0 with the machine and
-// only `wait` and `click` move it on; all steps in between happen at the same moment. A script
-// may not run past 24 hours of machine time.
+// only `wait`, `click` and `type` move it on; all steps in between happen at the same moment,
+// but for a press of a button released less than the mouse driver's shortest press before
+// (`click left` then `down left`): that one comes when the shortest press has passed, and the
+// script's clock with it, so that the program sees both presses. A script may not run past 24
+// hours of machine time.
 //
 // Example: let the program start, click at pixel (100, 50), look at the result.
 //
@@ -77,6 +85,12 @@ class ScriptedBackend : public Backend, public Host {
 
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
+
+  // The program has ended with `status` (not by the script). A snapshot never reached is told
+  // on stderr, named, and turns a status of 0 into `snapshot_failed`: what the script was run
+  // for is missing. The other steps left are told when `tell_steps`. Returns the status to end
+  // with.
+  int finish(int status, bool tell_steps) const;
 
  private:
   void take_due_snapshots(Machine& machine);
