@@ -19,6 +19,9 @@ namespace {
 
 constexpr int64_t kClickNs = 50 * kNsPerMs;
 constexpr int64_t kTypeNs = 20 * kNsPerMs;
+// The time a program waiting on a still mouse may go without a poll in a headless run: a release
+// at least this long before the next press is seen by it.
+constexpr int64_t kReleaseGapNs = HeadlessBackend::kIdleStepNs;
 constexpr int64_t kLongestMs = 24LL * 60 * 60 * 1000;
 
 struct Range {
@@ -126,7 +129,7 @@ class Builder {
   InputScript script_;
   int64_t now_ns_ = 0;
   uint8_t buttons_ = 0;
-  std::array<int64_t, 3> released_at_ns_{-kClickNs, -kClickNs, -kClickNs};  // by button
+  std::array<int64_t, 3> released_at_ns_{-kReleaseGapNs, -kReleaseGapNs, -kReleaseGapNs};
 };
 
 void Builder::expect_arguments(const std::vector<std::string_view>& words, size_t count,
@@ -180,17 +183,16 @@ void Builder::move(int64_t x, int64_t y) {
       {now_ns_, InputEvent::Kind::MoveTo, static_cast<int>(x), static_cast<int>(y)});
 }
 
-// A press of a button released less than the driver's shortest press ago comes that much later:
-// the program sees it up in between, and both presses.
+// A press of a button released less than kReleaseGapNs ago comes that much later: a release and
+// a press in one moment would reach the driver together, and the program would never see the
+// button up in between.
 void Builder::set_buttons(uint8_t mask) {
   for (size_t button = 0; button < released_at_ns_.size(); ++button) {
     const auto bit = static_cast<uint8_t>(1u << button);
     const bool pressed = (mask & bit) != 0 && (buttons_ & bit) == 0;
     const bool released = (mask & bit) == 0 && (buttons_ & bit) != 0;
     const int64_t since = now_ns_ - released_at_ns_[button];
-    if (pressed && since < MouseDriver::kShortestPressNs) {
-      pass(MouseDriver::kShortestPressNs - since);
-    }
+    if (pressed && since < kReleaseGapNs) pass(kReleaseGapNs - since);
     if (released) released_at_ns_[button] = now_ns_;
   }
   buttons_ = mask;
@@ -313,7 +315,7 @@ void ScriptedBackend::take_due_snapshots(Machine& machine) {
 }
 
 int ScriptedBackend::finish(int status, bool tell_steps) const {
-  if (status == exits_.ended || status == exits_.snapshot_failed) return status;
+  if (status != 0) return status;
   if (tell_steps && input_.input_pending()) {
     std::fprintf(stderr, "input script: %zu input events not played: the program ended first\n",
                  input_.events_pending());
@@ -321,7 +323,7 @@ int ScriptedBackend::finish(int status, bool tell_steps) const {
   if (next_snapshot_ == snapshots_.size()) return status;
   std::fprintf(stderr, "snapshot %s not taken: the program ended first\n",
                snapshots_[next_snapshot_].name.c_str());
-  return status == 0 ? exits_.snapshot_failed : status;
+  return exits_.snapshot_failed;
 }
 
 bool ScriptedBackend::played(const Machine& machine) const {

@@ -244,7 +244,7 @@ TEST(RunProgram, BadScriptsAndSnapshotFoldersAreRefusedBeforeTheRun) {
       {{"--script", fifo}, "cannot read the script " + fifo + ": not a regular file"},
       {{"--script", "/dev/zero"}, "cannot read the script /dev/zero: not a regular file"},
       {{"--script", bad},
-       bad + ": line 2: unknown command 'jump' (move, move-units, down, up, click, wait or "
+       bad + ": line 2: unknown command 'jump' (move, move-units, down, up, click, key, type, wait or "
              "snapshot)"},
       {{"--script", empty}, "the script " + empty + " is empty: it has no steps"},
       {{"--script", snaps, "--snapshots", dir + "/shots/"},

@@ -19,9 +19,9 @@
 //
 // Steps happen in order at machine time: the script's clock starts at 0 with the machine and
 // only `wait`, `click` and `type` move it on; all steps in between happen at the same moment,
-// but for a press of a button released less than the mouse driver's shortest press before
-// (`click left` then `down left`): that one comes when the shortest press has passed, and the
-// script's clock with it, so that the program sees both presses. A script may not run past 24
+// but for a press of a button released less than 10 ms before (`click left` then `down left`):
+// that one comes 10 ms after the release, and the script's clock with it, so that the program
+// sees the button up in between and both presses. A script may not run past 24
 // hours of machine time.
 //
 // Example: let the program start, click at pixel (100, 50), look at the result.
@@ -86,10 +86,9 @@ class ScriptedBackend : public Backend, public Host {
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
 
-  // The program has ended with `status` (not by the script). A snapshot never reached is told
-  // on stderr, named, and turns a status of 0 into `snapshot_failed`: what the script was run
-  // for is missing. The other steps left are told when `tell_steps`. Returns the status to end
-  // with.
+  // The program has ended with `status`. When that is 0, a snapshot never reached is told on
+  // stderr, named, and the run ends with `snapshot_failed` instead: what the script was run for
+  // is missing; the other steps left are told when `tell_steps`. Returns the status to end with.
   int finish(int status, bool tell_steps) const;
 
  private:
