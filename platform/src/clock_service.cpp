@@ -45,7 +45,9 @@ Poll WaitService::call(Machine& machine, InterruptCall& call) {
   if (regs.h.ah != 0x86) return Poll::kNone;
   const int64_t us = static_cast<int64_t>(regs.x.cx) << 16 | regs.x.dx;
   machine.rest_until(machine.now_ns() + us * 1'000);
+  regs.h.ah = 0;
   regs.x.cflag = 0;
+  regs.x.flags = static_cast<uint16_t>(regs.x.flags & ~1);  // CF
   return Poll::kNone;
 }
 

@@ -51,6 +51,9 @@ Poll KeyboardService::call(Machine& machine, InterruptCall& call) {
     case 0x01:
     case 0x11:
       return look(machine, regs, function == 0x11);
+    case 0x05:
+      regs.h.al = keyboard.push(regs.x.cx) ? 0 : 1;
+      return Poll::kNone;
     case 0x02:
       regs.h.al = static_cast<uint8_t>(keyboard.shift_flags());
       return Poll::kNone;

@@ -3,7 +3,8 @@
 //   int 1Ah, 00h  the timer ticks since midnight in CX:DX, 1,193,180 / 65,536 (about 18.2065) a
 //                 second, back to 0 at 1800B0h ticks (24 hours); AL non-zero when a midnight has
 //                 passed since the last read, which clears it
-//   int 15h, 86h  waits CX:DX microseconds of machine time (the host rests meanwhile); CF clear
+//   int 15h, 86h  waits CX:DX microseconds of machine time (the host rests meanwhile); AH 0, CF
+//   clear
 // Other functions change no register.
 #pragma once
 
