@@ -205,7 +205,8 @@ void Builder::key(uint16_t key) {
   script_.events.push_back(event);
 }
 
-// "TEXT" with \" and \\ inside, then nothing but a comment: each character a key, kTypeNs apart.
+// "TEXT" with \" and \\ inside, then nothing but a comment: each character a key, kTypeNs after
+// the one before (a text of one character, as the recorder writes, takes no time).
 void Builder::type(std::string_view rest) {
   constexpr const char* kUsage = "expected 'type \"TEXT\"'";
   size_t i = 0;
@@ -219,11 +220,11 @@ void Builder::type(std::string_view rest) {
   if (i == rest.size()) throw Fault{std::string("the text has no closing '\"': ") + kUsage};
   const std::vector<std::string_view> after = words_of(rest.substr(i + 1));
   if (!after.empty()) throw Fault{std::string("too many arguments: ") + kUsage};
-  for (const char c : text) {
-    const std::optional<uint16_t> pc = pc_key_typing(c);
-    if (!pc) throw Fault{"no key types " + quoted(std::string_view(&c, 1))};
+  for (size_t k = 0; k < text.size(); ++k) {
+    const std::optional<uint16_t> pc = pc_key_typing(text[k]);
+    if (!pc) throw Fault{"no key types " + quoted(std::string_view(&text[k], 1))};
+    if (k > 0) pass(kTypeNs);
     key(*pc);
-    pass(kTypeNs);
   }
 }
 

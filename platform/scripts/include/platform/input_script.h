@@ -12,7 +12,7 @@
 //                       ("Return", "Escape", "A", "Left", "F1", "-"), after any of "Shift+",
 //                       "Ctrl+" and "Alt+" ("Ctrl+C")
 //   type "TEXT"         each character of TEXT (printable ASCII; \" and \\ for " and \) a key,
-//                       20 ms apart
+//                       each 20 ms after the one before
 //   wait MS             let MS milliseconds of machine time pass (0-86400000)
 //   snapshot NAME.png   write the picture as NAME.png into the snapshot folder; NAME is made
 //                       of letters, digits, '.', '_' and '-'
