@@ -182,7 +182,8 @@ TEST(RunProgram, HelpShowsTheMachinesOptionsThenTheProgramsOwn) {
         "  --headless        ", "  --script FILE     ", "  --snapshots DIR   ",
         "  --trace-calls     ", "  --help            this text\n", "probe's own:\n",
         "  --name TEXT       a name\n                    over two lines\n",
-        "  --loud            a flag\n", "snapshot NAME.png", "probe-NNN.png",
+        "  --loud            a flag\n", "key NAME (SDL's name: Return, Escape, A, Left, F1",
+        "type \"TEXT\" | snapshot NAME.png", "ends the run with status 4", "probe-NNN.png",
         "opened; probe\nprints \"no screen here\" and ends with status 1.",
         "128 + N when ended by signal N: 143 for SIGTERM, 130 for SIGINT"}) {
     const size_t found = r.out.find(line, at);
