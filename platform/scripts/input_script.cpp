@@ -294,8 +294,20 @@ void ScriptedBackend::idle(Machine& machine) {
   input_.idle(machine);
   take_due_snapshots(machine);
   plan_next_tick();
-  if (!was_played) return;
-  waited_after_end_ns_ += machine.now_ns() - before;
+  if (was_played) waited_after_end(machine, machine.now_ns() - before);
+}
+
+// A BIOS wait after the last step counts as waiting on the script, as a poll of a still mouse
+// does: a program that only waits would otherwise never end.
+void ScriptedBackend::rest_until(Machine& machine, int64_t ns) {
+  const bool was_played = played(machine);
+  const int64_t before = machine.now_ns();
+  Backend::rest_until(machine, ns);
+  if (was_played) waited_after_end(machine, machine.now_ns() - before);
+}
+
+void ScriptedBackend::waited_after_end(Machine& machine, int64_t ns) {
+  waited_after_end_ns_ += ns;
   if (waited_after_end_ns_ >= kGraceNs) {
     std::fputs("input script ended before the program did\n", stderr);
     machine.exit(exits_.ended);

@@ -405,6 +405,36 @@ TEST_F(ScriptedBackendTest, EndsWithStatusThreeWhenTheProgramOutwaitsTheScript) 
   EXPECT_LT(ended_at, 10'000 * kMs + platform::ScriptedBackend::kGraceNs + 20 * kMs);
 }
 
+// A program waiting for a key, or only in BIOS waits, after the last step is ended the same way.
+TEST_F(ScriptedBackendTest, EndsWithStatusThreeWhenTheProgramWaitsForAKeyOrTimeAfterTheScript) {
+  const struct {
+    const char* what;
+    uint16_t intno, ax, cx, dx;
+  } waits[] = {{"int 16h 00h", 0x16, 0x0000, 0, 0},
+               {"int 15h 86h, 100 ms", 0x15, 0x8600, 1, 0x86A0}};
+  for (const auto& w : waits) {
+    play("wait 30\nkey A\n");
+    ::testing::internal::CaptureStderr();
+    int64_t ended_at = -1;
+    try {
+      for (int i = 0; i < 1000; ++i) {
+        REGS regs{};
+        regs.x.ax = w.ax;
+        regs.x.cx = w.cx;
+        regs.x.dx = w.dx;
+        platform::int86(w.intno, &regs, &regs);
+      }
+    } catch (const platform::ExitRequest& exit) {
+      EXPECT_EQ(exit.status, 3) << w.what;
+      ended_at = m->now_ns();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("script ended before the program did"), std::string::npos) << w.what;
+    EXPECT_GE(ended_at, 30 * kMs + platform::ScriptedBackend::kGraceNs) << w.what;
+    EXPECT_LT(ended_at, 30 * kMs + platform::ScriptedBackend::kGraceNs + 200 * kMs) << w.what;
+  }
+}
+
 TEST_F(ScriptedBackendTest, KeepsRunningWhileStepsRemain) {
   play("wait 20000\nmove 1 1");
   REGS last = mouse(3);

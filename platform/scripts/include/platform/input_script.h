@@ -75,8 +75,8 @@ struct ScriptExits {
 // snapshots are written when machine time reaches them. A snapshot that cannot be written is
 // told on stderr and ends the program with `snapshot_failed`: what the script was run for is
 // lost. Once every step has been played and the program has spent kGraceNs more waiting on a
-// still mouse, the script cannot be what the program waits for: it says so on stderr and ends
-// the program with `ended`.
+// still mouse, a key or a BIOS wait, the script cannot be what the program waits for: it says so on
+// stderr and ends the program with `ended`.
 class ScriptedBackend : public Backend, public Host {
  public:
   static constexpr int64_t kGraceNs = 5'000'000'000;
@@ -85,6 +85,7 @@ class ScriptedBackend : public Backend, public Host {
 
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
+  void rest_until(Machine& machine, int64_t ns) override;
 
   // The program has ended with `status`. When that is 0, a snapshot never reached is told on
   // stderr, named, and the run ends with `snapshot_failed` instead: what the script was run for
@@ -96,6 +97,8 @@ class ScriptedBackend : public Backend, public Host {
   // Ticked when the next step or snapshot falls due, not after every call.
   void plan_next_tick();
   bool played(const Machine& machine) const;  // every step delivered and machine time past the end
+  // The program has waited `ns` more after the last step: past kGraceNs the script has ended.
+  void waited_after_end(Machine& machine, int64_t ns);
 
   HeadlessBackend input_;
   std::vector<ScriptSnapshot> snapshots_;
