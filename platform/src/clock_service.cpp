@@ -21,11 +21,23 @@ int64_t bios_ticks(int64_t ns) {
   return counts / kTimerCountsPerTick;
 }
 
+int64_t tick_start_ns(int64_t tick) {
+  const int64_t counts = tick * kTimerCountsPerTick;
+  return counts / kTimerHz * kNsPerSecond +
+         (counts % kTimerHz * kNsPerSecond + kTimerHz - 1) / kTimerHz;
+}
+
 TimeOfDayService::TimeOfDayService() : InterruptService("1Ah", kClockNs) {}
 
+// A program that reads the same tick again and again waits for the next one: after a few such
+// reads the host rests until it comes. Not a waiting poll for the machine: that would let the
+// host wait for input alone, and the tick comes with time, not with input.
 Poll TimeOfDayService::call(Machine& machine, InterruptCall& call) {
   REGS& regs = call.regs;
   if (regs.h.ah != 0x00) return Poll::kNone;
+  if (bios_ticks(machine.now_ns()) == last_tick_ && ++same_reads_ >= Machine::kSettledPolls) {
+    machine.rest_until(tick_start_ns(last_tick_ + 1));
+  }
   const int64_t ticks = bios_ticks(machine.now_ns());
   const int64_t days = ticks / kTicksPerDay;
   const auto today = static_cast<uint32_t>(ticks % kTicksPerDay);
@@ -33,9 +45,11 @@ Poll TimeOfDayService::call(Machine& machine, InterruptCall& call) {
   days_read_ = days;
   regs.x.cx = static_cast<uint16_t>(today >> 16);
   regs.x.dx = static_cast<uint16_t>(today & 0xFFFF);
-  if (ticks == last_tick_) return Poll::kSame;
-  last_tick_ = ticks;
-  return Poll::kChanged;
+  if (ticks != last_tick_) {
+    last_tick_ = ticks;
+    same_reads_ = 0;
+  }
+  return Poll::kNone;
 }
 
 WaitService::WaitService() : InterruptService("15h", kClockNs) {}

@@ -201,6 +201,11 @@ TEST(BiosTicks, CountMachineTimeAt18Point2065ASecond) {
   for (const auto& c : cases) EXPECT_EQ(platform::bios_ticks(c.seconds * kSecondNs), c.ticks);
   EXPECT_EQ(platform::bios_ticks(kSecondNs - 1), 18);  // 18.2: the 18th tick came at 0.989 s
   EXPECT_EQ(platform::bios_ticks(988 * kNsPerMs), 17);
+  for (const int64_t tick : {1, 18, 19, 65543, 1573040, 1573041, 100'000'000}) {
+    const int64_t start = platform::tick_start_ns(tick);
+    EXPECT_EQ(platform::bios_ticks(start), tick) << tick;
+    EXPECT_EQ(platform::bios_ticks(start - 1), tick - 1) << tick;
+  }
 }
 
 // The count goes back to 0 after 24 hours; the read after a midnight says so, once.
@@ -221,8 +226,9 @@ TEST_F(BiosTest, WaitingForTheNextTickRestsTheHost) {
   const uint16_t first = interrupt(0x1A, 0x0000).x.dx;
   int reads = 1;
   while (interrupt(0x1A, 0x0000).x.dx == first && reads < 100'000) ++reads;
-  EXPECT_LT(reads, 20);
-  EXPECT_GE(m->now_ns(), 54 * kNsPerMs);
+  EXPECT_LE(reads, platform::Machine::kSettledPolls + 1);
+  EXPECT_GE(m->now_ns(), platform::tick_start_ns(1));
+  EXPECT_LT(m->now_ns(), platform::tick_start_ns(1) + 10'000);  // the wait and a call or two
 }
 
 // 15h/86h waits the microseconds asked, and input that comes meanwhile is taken on the way.

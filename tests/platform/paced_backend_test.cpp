@@ -171,4 +171,18 @@ TEST_F(PacedBackendTest, ABiosWaitRestsTheHostUntilItsEnd) {
   EXPECT_GE(backend->shown.size(), 6u);  // 7 frames in 100 ms, the first maybe shown before
 }
 
+// A program that looks for a key and reads the clock in a loop (an animation by the tick) gets
+// its ticks in the window: the host never waits for input alone, which would stop the clock.
+TEST_F(PacedBackendTest, APollOfTheKeyboardAndTheClockLetsTheTicksCome) {
+  const auto ticks = [] { return kivtest::interrupt(0x1A, 0x0000).x.dx; };
+  const uint16_t first = ticks();
+  uint16_t now = first;
+  for (int i = 0; i < 100'000 && now < first + 3; ++i) {
+    kivtest::interrupt(0x16, 0x0100);
+    now = ticks();
+  }
+  EXPECT_EQ(now, first + 3);
+  for (const int ms : backend->waits) EXPECT_NE(ms, PacedBackend::kUntilInput);
+}
+
 }  // namespace

@@ -18,17 +18,20 @@ inline constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 // The timer ticks in `ns` nanoseconds of machine time, counted from 0 on.
 int64_t bios_ticks(int64_t ns);
+// The machine time at which tick `tick` comes: the first at which bios_ticks() reaches it.
+int64_t tick_start_ns(int64_t tick);
 
 class TimeOfDayService final : public InterruptService {
  public:
   TimeOfDayService();
-  // A read that finds the tick it found last time is a waiting poll: the tick moves on only
-  // with machine time, so the host may rest until it does.
+  // A few reads in a row that find the tick the last one found let the host rest until the
+  // next tick.
   Poll call(Machine& machine, InterruptCall& call) override;
 
  private:
   int64_t days_read_ = 0;  // midnights passed by the last read
   int64_t last_tick_ = -1;
+  int same_reads_ = 0;  // reads in a row that found last_tick_
 };
 
 class WaitService final : public InterruptService {
