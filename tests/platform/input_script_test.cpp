@@ -217,9 +217,10 @@ TEST(InputScriptParse, APressRightAfterAReleaseOfItsButtonComesLater) {
 // Any bytes give a script or an error naming a line that exists, in printable words.
 TEST(InputScriptParse, GarbageBytesNeverBreakIt) {
   const std::string words[] = {
-      "move ",     "move-units ", "wait ", "click ", "down ", "up ",
-      "snapshot ", "left",        "1",     "-40",    "99999", " ",
-      "\n",        "#",           "\r",    ".png",   "\xFF",  std::string(1, '\0')};
+      "move ",     "move-units ", "wait ", "click ", "down ",  "up ",
+      "snapshot ", "left",        "1",     "-40",    "99999",  " ",
+      "\n",        "#",           "\r",    ".png",   "\xFF",   std::string(1, '\0'),
+      "key ",      "type ",       "\"",    "\\",     "Return", "Ctrl+"};
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   int parsed = 0;
