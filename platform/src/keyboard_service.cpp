@@ -14,15 +14,28 @@ constexpr int64_t kKeyboardNs = 5'000;
 // The first scan code the older functions did not know (F11).
 constexpr uint8_t kFirstExtendedOnlyScan = 0x85;
 
+// The scan codes of the main keys that type what the keypad's Enter and '/' do.
+constexpr uint16_t kEnterScan = 0x1C;
+constexpr uint16_t kSlashScan = 0x35;
+
 // The key as the older functions give it.
 uint16_t older(uint16_t key) {
   const auto ascii = static_cast<uint8_t>(key & 0xFF);
-  return ascii == kGreyKeyAscii && key > 0xFF ? static_cast<uint16_t>(key & 0xFF00) : key;
+  if (ascii == kGreyKeyAscii && key > 0xFF) return static_cast<uint16_t>(key & 0xFF00);
+  if (key >> 8 != kKeypadKeyScan) return key;
+  return static_cast<uint16_t>((ascii == '/' ? kSlashScan : kEnterScan) << 8 | ascii);
+}
+
+// Whether the older functions knew the key: not F11 and the others that came with the extended
+// functions, but the keypad's Enter and '/', which they give as the main keys'.
+bool known_to_older(uint16_t key) {
+  const int scan = key >> 8;
+  return scan < kFirstExtendedOnlyScan || scan == kKeypadKeyScan;
 }
 
 // The older functions pass over the keys they did not know, taking them out of the buffer.
 void drop_unknown_to_older(Keyboard& keyboard) {
-  while (!keyboard.empty() && (keyboard.front() >> 8) >= kFirstExtendedOnlyScan) keyboard.take();
+  while (!keyboard.empty() && !known_to_older(keyboard.front())) keyboard.take();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct Key {
 };
 
 constexpr uint8_t kGrey = kGreyKeyAscii;
+constexpr uint8_t kKeypadScan = kKeypadKeyScan;
 
 // The US layout, by scan code.
 constexpr std::array kKeys{
@@ -93,6 +94,9 @@ constexpr std::array kKeys{
     Key{"Delete", 0x53, kGrey, kGrey},
     Key{"F11", 0x85, 0, 0},
     Key{"F12", 0x86, 0, 0},
+    // The keypad's own Enter and '/': the extended functions give them with scan code E0h.
+    Key{"Keypad Enter", kKeypadScan, 0x0D, 0x0D},
+    Key{"Keypad /", kKeypadScan, '/', '/'},
 };
 
 uint16_t word(uint8_t scan, uint8_t ascii) { return static_cast<uint16_t>(scan << 8 | ascii); }
@@ -116,6 +120,7 @@ std::optional<uint16_t> pc_key_typing(char c) {
   const auto ascii = static_cast<uint8_t>(c);
   if (ascii < 0x20 || ascii > 0x7E) return std::nullopt;
   for (const Key& key : kKeys) {
+    if (key.scan == kKeypadScan) continue;  // the main keys type it
     if (key.plain == ascii || key.shifted == ascii) return word(key.scan, ascii);
   }
   return std::nullopt;

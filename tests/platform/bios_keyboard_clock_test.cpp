@@ -76,6 +76,13 @@ TEST_F(BiosTest, AnswersAsTheReferenceBiosDid) {
     ++drained;
   }
   got["drained"] = drained;
+  // Not in the probe: the keypad's Enter and '/', as the older and the extended functions give
+  // them.
+  interrupt(0x16, 0x0500, 0, 0xE00D);
+  EXPECT_EQ(interrupt(0x16, 0x0000).x.ax, 0x1C0D);
+  interrupt(0x16, 0x0500, 0, 0xE02F);
+  EXPECT_EQ(interrupt(0x16, 0x0100).x.ax, 0x352F);
+  EXPECT_EQ(interrupt(0x16, 0x1000).x.ax, 0xE02F);
   const platform::REGS before = interrupt(0x1A, 0x0000);
   const platform::REGS wait = interrupt(0x15, 0x8600, 0, 0x000F, 0x4240);
   const platform::REGS after = interrupt(0x1A, 0x0000);
@@ -91,6 +98,21 @@ TEST_F(BiosTest, AnswersAsTheReferenceBiosDid) {
   EXPECT_NEAR(ticks, reference["ticks_over_1s_wait"], 1);
   reference.erase("ticks_over_1s_wait");
   EXPECT_EQ(got, reference);
+}
+
+// The keys typed at the reference PC (keys16_typed.txt, by SDL's names) as its int 16h 10h gave
+// them (keys16.txt).
+TEST(PcKeys, TheKeysTypedAtTheReferenceAreTheSame) {
+  std::ifstream names(KIVLIB_SOURCE_DIR "/tests/fixtures/bios/keys16_typed.txt");
+  std::ifstream keys(KIVLIB_SOURCE_DIR "/tests/fixtures/bios/keys16.txt");
+  std::string name, hex;
+  int compared = 0;
+  while (std::getline(names, name) && std::getline(keys, hex)) {
+    const auto key = static_cast<uint16_t>(std::stoul(hex, nullptr, 16));
+    EXPECT_EQ(platform::pc_key_of_name(name), key) << name;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 35);
 }
 
 TEST(PcKeys, NamesAndCharactersGiveTheKeysOfAUsLayout) {

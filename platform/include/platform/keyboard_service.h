@@ -6,9 +6,9 @@
 //   02h/12h the shift flags (AL; 12h also AH, the keys held)
 //   05h     put the key CX into the buffer as if typed (AL 0, or 1 when the buffer is full)
 // The extended functions (10h-12h) give every key as buffered; the older ones give a grey key
-// with ASCII 00h in place of E0h and pass over the keys they did not know (F11, F12), as the
-// BIOS does. Other functions change no register. Any call marks the keyboard as read by the
-// program (Keyboard::read_by_program).
+// with ASCII 00h in place of E0h, the keypad's Enter and '/' with the main keys' scan codes, and
+// pass over the keys they did not know (F11, F12), as the BIOS does. Other functions change no
+// register. Any call marks the keyboard as read by the program (Keyboard::read_by_program).
 #pragma once
 
 #include <array>

@@ -4,8 +4,8 @@
 // have 00h there (F1 is 3B00h), and the grey keys beside the keypad E0h (Left is 4BE0h), as the
 // BIOS keeps them for its extended functions; the older functions give them with 00h.
 //
-// Keys are named as SDL names them ("Return", "Escape", "A", "Left", "F1", "-"): so the window
-// feeds them and the input scripts write them.
+// Keys are named as SDL names them ("Return", "Escape", "A", "Left", "F1", "-", "Keypad Enter"):
+// so the window feeds them and the input scripts write them.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,9 @@ namespace platform {
 
 // The ASCII byte of a grey key in the buffer.
 inline constexpr uint8_t kGreyKeyAscii = 0xE0;
+// The scan code of the keypad's Enter and '/' in the buffer (Keypad Enter is E00Dh); the older
+// functions give them with the main keys' scan codes (1C0Dh, 352Fh).
+inline constexpr uint8_t kKeypadKeyScan = 0xE0;
 
 struct KeyModifiers {
   bool shift = false;
