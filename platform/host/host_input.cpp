@@ -27,12 +27,18 @@ ZoneKey zone_key(const KeyPress& press) {
       return ZoneKey::kPress;
     case HostKey::kEscape:
       return ZoneKey::kBack;
+    case HostKey::kOther:
+      break;  // the policy sends it nowhere
   }
-  return ZoneKey::kPress;  // not reached: every key is named above
+  return ZoneKey::kPress;
 }
 
 KeyGoes HostPolicy::key_goes(const KeyPress& press) const {
-  return press.shortcut ? KeyGoes::kNowhere : KeyGoes::kZones;
+  return press.shortcut || press.key == HostKey::kOther ? KeyGoes::kNowhere : KeyGoes::kZones;
+}
+
+void InputSink::key_to(Machine& machine, const KeyPress& press) {
+  machine.keyboard().push(press.pc);
 }
 
 void InputRouter::take(Machine& machine, const HostEvent& event) {
@@ -44,12 +50,19 @@ void InputRouter::take(Machine& machine, const HostEvent& event) {
       sink_.buttons_to(machine, event.buttons);
       break;
     case HostEvent::Kind::kKey:
-      if (policy_->key_goes(event.key) == KeyGoes::kZones) walk_zones(machine, event.key);
+      take_key(machine, event.key);
       break;
     case HostEvent::Kind::kClose:
       if (policy_->close_ends()) sink_.close(machine);
       break;
   }
+}
+
+void InputRouter::take_key(Machine& machine, const KeyPress& press) {
+  const KeyGoes goes = machine.keyboard().read_by_program() ? policy_->key_goes_when_read(press)
+                                                            : policy_->key_goes(press);
+  if (goes == KeyGoes::kZones) walk_zones(machine, press);
+  if (goes == KeyGoes::kProgram && press.pc != 0) sink_.key_to(machine, press);
 }
 
 const HostZone* InputRouter::zone_under_pointer(Machine& machine) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "platform/host/paced_backend.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -40,6 +41,18 @@ void PacedBackend::idle(Machine& machine) {
   machine.advance_to(pacer_.host_ns());
   idle_activity_ = machine.activity();
   shown_since_wait_ = false;
+  pacer_.plan_next_check(machine);
+}
+
+void PacedBackend::rest_until(Machine& machine, int64_t ns) {
+  start(machine);
+  while (machine.now_ns() < ns) {
+    if (pacer_.frame_due(machine)) show(machine);
+    follow_pointer(machine);
+    wait_for_input(machine, pacer_.wait_ms(std::min(ns, pacer_.next_frame_ns())));
+    end_if_stopped(machine);
+    machine.advance_to(std::min(ns, pacer_.host_ns()));
+  }
   pacer_.plan_next_check(machine);
 }
 

@@ -29,6 +29,8 @@ namespace platform {
 namespace {
 
 Host* g_host = nullptr;                // the back end the program runs on, owned by the machine
+ScriptedBackend* g_player = nullptr;   // the script's player under --headless, the same
+bool g_trace_calls = false;            // --trace-calls: the script's leftover steps told too
 ScriptRecorder* g_recorder = nullptr;  // its recording under --record, owned by the window
 
 struct MachineOptions {
@@ -109,7 +111,10 @@ void usage(FILE* out, const Program& program) {
       "\n"
       "Input script, one step a line, times in milliseconds of machine time:\n"
       "  move X Y | move-units X Y | down|up|click left|right|middle | wait MS |\n"
-      "  snapshot NAME.png | # comment\n"
+      "  key NAME (SDL's name: Return, Escape, A, Left, F1; Shift+, Ctrl+, Alt+ before it) |\n"
+      "  type \"TEXT\" | snapshot NAME.png | # comment\n"
+      "A snapshot the program ends before is told and ends the run with status %d;\n"
+      "--trace-calls also tells the other steps left.\n"
       "A script that ends while %s still runs stops it with status %d.\n"
       "\n"
       "In the window, F12 saves the picture shown (without zone outlines) as %s-NNN.png\n"
@@ -130,9 +135,9 @@ void usage(FILE* out, const Program& program) {
       "snapshot could not be written (the run ends there; an old file of that name is\n"
       "kept); %d + N when ended by signal N: %d for SIGTERM, %d for SIGINT, also in a\n"
       "background job, which starts with SIGINT ignored.\n",
-      name, kProgramScriptEnded, name, name, name, kProgramDone, name, tells.c_str(),
-      kProgramFailed, name, kProgramDone, kProgramFailed, kProgramUsage, kProgramScriptEnded,
-      kProgramSnapshotFailed, kProgramSignalBase, kProgramSignalBase + SIGTERM,
+      kProgramSnapshotFailed, name, kProgramScriptEnded, name, name, name, kProgramDone, name,
+      tells.c_str(), kProgramFailed, name, kProgramDone, kProgramFailed, kProgramUsage,
+      kProgramScriptEnded, kProgramSnapshotFailed, kProgramSignalBase, kProgramSignalBase + SIGTERM,
       kProgramSignalBase + SIGINT);
 }
 
@@ -281,6 +286,7 @@ std::unique_ptr<Backend> open_script(const Program& program, const MachineOption
   auto player = std::make_unique<ScriptedBackend>(
       script, absolute(dir), ScriptExits{kProgramScriptEnded, kProgramSnapshotFailed});
   g_host = player.get();
+  g_player = player.get();
   return player;
 }
 
@@ -368,6 +374,10 @@ class CallPrinter : public Backend {
     print_trace(program_, machine);
     inner_->idle(machine);
   }
+  void rest_until(Machine& machine, int64_t ns) override {
+    print_trace(program_, machine);
+    inner_->rest_until(machine, ns);
+  }
 
  private:
   const Program& program_;
@@ -378,6 +388,7 @@ class CallPrinter : public Backend {
 // itself: the recording put in place, stdout flushed. A failure is told, and a run that would
 // have ended well ends with kProgramFailed instead.
 int finish_run(const Program& program, int status) {
+  if (g_player != nullptr) status = g_player->finish(status, g_trace_calls);
   bool whole = true;
   std::string error;
   if (g_recorder != nullptr && !g_recorder->finish(error)) {
@@ -431,6 +442,7 @@ int run_program(int argc, char** argv, const Program& program,
   Machine& machine =
       install_machine(std::make_unique<Machine>(MachineConfig{}, std::move(backend)));
   machine.set_tracing(line.machine.trace_calls);
+  g_trace_calls = line.machine.trace_calls;
   // The window, the script or a signal ends the run from inside the body's calls.
   machine.set_exit_hook([&program](int ended) { std::exit(finish_run(program, ended)); });
   catch_stop_signals(kProgramSignalBase);

@@ -3,12 +3,14 @@
 #include "platform/input_script.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "platform/png_snapshot.h"
 
 namespace platform {
@@ -16,6 +18,10 @@ namespace platform {
 namespace {
 
 constexpr int64_t kClickNs = 50 * kNsPerMs;
+constexpr int64_t kTypeNs = 20 * kNsPerMs;
+// The time a program waiting on a still mouse may go without a poll in a headless run: a release
+// at least this long before the next press is seen by it.
+constexpr int64_t kReleaseGapNs = HeadlessBackend::kIdleStepNs;
 constexpr int64_t kLongestMs = 24LL * 60 * 60 * 1000;
 
 struct Range {
@@ -108,6 +114,8 @@ std::string snapshot_name(std::string_view word) {
 class Builder {
  public:
   void step(const std::vector<std::string_view>& words);
+  // A type step: `rest` is the line after the word "type".
+  void type(std::string_view rest);
   InputScript finish() { return std::move(script_); }
 
  private:
@@ -115,11 +123,13 @@ class Builder {
                         const char* usage) const;
   void move(int64_t x, int64_t y);
   void set_buttons(uint8_t mask);
+  void key(uint16_t key);
   void pass(int64_t ns);
 
   InputScript script_;
   int64_t now_ns_ = 0;
   uint8_t buttons_ = 0;
+  std::array<int64_t, 3> released_at_ns_{-kReleaseGapNs, -kReleaseGapNs, -kReleaseGapNs};
 };
 
 void Builder::expect_arguments(const std::vector<std::string_view>& words, size_t count,
@@ -153,12 +163,18 @@ void Builder::step(const std::vector<std::string_view>& words) {
   } else if (command == "wait") {
     expect_arguments(words, 1, "wait MS");
     pass(number(words[1], kMilliseconds) * kNsPerMs);
+  } else if (command == "key") {
+    expect_arguments(words, 1, "key NAME");
+    const std::optional<uint16_t> pc = pc_key_of_name(words[1]);
+    if (!pc)
+      throw Fault{"unknown key " + quoted(words[1]) + " (SDL's names: Return, A, Left, F1...)"};
+    key(*pc);
   } else if (command == "snapshot") {
     expect_arguments(words, 1, "snapshot NAME.png");
     script_.snapshots.push_back({now_ns_, snapshot_name(words[1])});
   } else {
     throw Fault{"unknown command " + quoted(command) +
-                " (move, move-units, down, up, click, wait or snapshot)"};
+                " (move, move-units, down, up, click, key, type, wait or snapshot)"};
   }
 }
 
@@ -167,9 +183,49 @@ void Builder::move(int64_t x, int64_t y) {
       {now_ns_, InputEvent::Kind::MoveTo, static_cast<int>(x), static_cast<int>(y)});
 }
 
+// A press of a button released less than kReleaseGapNs ago comes that much later: a release and
+// a press in one moment would reach the driver together, and the program would never see the
+// button up in between.
 void Builder::set_buttons(uint8_t mask) {
+  for (size_t button = 0; button < released_at_ns_.size(); ++button) {
+    const auto bit = static_cast<uint8_t>(1u << button);
+    const bool pressed = (mask & bit) != 0 && (buttons_ & bit) == 0;
+    const bool released = (mask & bit) == 0 && (buttons_ & bit) != 0;
+    const int64_t since = now_ns_ - released_at_ns_[button];
+    if (pressed && since < kReleaseGapNs) pass(kReleaseGapNs - since);
+    if (released) released_at_ns_[button] = now_ns_;
+  }
   buttons_ = mask;
   script_.events.push_back({now_ns_, InputEvent::Kind::Buttons, 0, 0, mask});
+}
+
+void Builder::key(uint16_t key) {
+  InputEvent event{now_ns_, InputEvent::Kind::Key};
+  event.key = key;
+  script_.events.push_back(event);
+}
+
+// "TEXT" with \" and \\ inside, then nothing but a comment: each character a key, kTypeNs after
+// the one before (a text of one character, as the recorder writes, takes no time).
+void Builder::type(std::string_view rest) {
+  constexpr const char* kUsage = "expected 'type \"TEXT\"'";
+  size_t i = 0;
+  while (i < rest.size() && is_space(rest[i])) ++i;
+  if (i == rest.size() || rest[i] != '"') throw Fault{std::string("missing text: ") + kUsage};
+  std::string text;
+  for (++i; i < rest.size() && rest[i] != '"'; ++i) {
+    if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
+    text += rest[i];
+  }
+  if (i == rest.size()) throw Fault{std::string("the text has no closing '\"': ") + kUsage};
+  const std::vector<std::string_view> after = words_of(rest.substr(i + 1));
+  if (!after.empty()) throw Fault{std::string("too many arguments: ") + kUsage};
+  for (size_t k = 0; k < text.size(); ++k) {
+    const std::optional<uint16_t> pc = pc_key_typing(text[k]);
+    if (!pc) throw Fault{"no key types " + quoted(std::string_view(&text[k], 1))};
+    if (k > 0) pass(kTypeNs);
+    key(*pc);
+  }
 }
 
 void Builder::pass(int64_t ns) {
@@ -188,11 +244,16 @@ ScriptParse parse_input_script(std::string_view text) {
   while (start <= text.size()) {
     ++line_number;
     const size_t end = std::min(text.find('\n', start), text.size());
-    const std::vector<std::string_view> words = words_of(text.substr(start, end - start));
+    const std::string_view line = text.substr(start, end - start);
+    const std::vector<std::string_view> words = words_of(line);
     start = end + 1;
     if (words.empty()) continue;
     try {
-      builder.step(words);
+      if (words[0] == "type") {
+        builder.type(line.substr(line.find("type") + 4));
+      } else {
+        builder.step(words);
+      }
     } catch (const Fault& fault) {
       parse.error_line = line_number;
       parse.error = "line " + std::to_string(line_number) + ": " + fault.what;
@@ -233,8 +294,20 @@ void ScriptedBackend::idle(Machine& machine) {
   input_.idle(machine);
   take_due_snapshots(machine);
   plan_next_tick();
-  if (!was_played) return;
-  waited_after_end_ns_ += machine.now_ns() - before;
+  if (was_played) waited_after_end(machine, machine.now_ns() - before);
+}
+
+// A BIOS wait after the last step counts as waiting on the script, as a poll of a still mouse
+// does: a program that only waits would otherwise never end.
+void ScriptedBackend::rest_until(Machine& machine, int64_t ns) {
+  const bool was_played = played(machine);
+  const int64_t before = machine.now_ns();
+  Backend::rest_until(machine, ns);
+  if (was_played) waited_after_end(machine, machine.now_ns() - before);
+}
+
+void ScriptedBackend::waited_after_end(Machine& machine, int64_t ns) {
+  waited_after_end_ns_ += ns;
   if (waited_after_end_ns_ >= kGraceNs) {
     std::fputs("input script ended before the program did\n", stderr);
     machine.exit(exits_.ended);
@@ -252,6 +325,18 @@ void ScriptedBackend::take_due_snapshots(Machine& machine) {
     std::fprintf(stderr, "snapshot %s not written: %s\n", path.c_str(), why_png_not_written(frame));
     machine.exit(exits_.snapshot_failed);
   }
+}
+
+int ScriptedBackend::finish(int status, bool tell_steps) const {
+  if (status != 0) return status;
+  if (tell_steps && input_.input_pending()) {
+    std::fprintf(stderr, "input script: %zu input events not played: the program ended first\n",
+                 input_.events_pending());
+  }
+  if (next_snapshot_ == snapshots_.size()) return status;
+  std::fprintf(stderr, "snapshot %s not taken: the program ended first\n",
+               snapshots_[next_snapshot_].name.c_str());
+  return exits_.snapshot_failed;
 }
 
 bool ScriptedBackend::played(const Machine& machine) const {

@@ -10,6 +10,7 @@
 
 #include "platform/host/safe_file.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 
@@ -79,6 +80,20 @@ void ScriptRecorder::buttons(int64_t at_ns, uint8_t before, uint8_t after) {
 void ScriptRecorder::snapshot(int64_t at_ns, const std::string& name) {
   wait_until(at_ns);
   line("snapshot " + name);
+}
+
+void ScriptRecorder::key(int64_t at_ns, uint16_t key) {
+  const auto ascii = static_cast<char>(key & 0xFF);
+  if (pc_key_typing(ascii) == key) {
+    wait_until(at_ns);
+    const bool escaped = ascii == '"' || ascii == '\\';
+    line(std::string("type \"") + (escaped ? "\\" : "") + ascii + "\"");
+    return;
+  }
+  const std::string name = name_of_pc_key(key);
+  if (name.empty()) return;
+  wait_until(at_ns);
+  line("key " + name);
 }
 
 // Steps land on whole milliseconds of machine time, never later than they happened.

@@ -35,6 +35,9 @@ void HeadlessBackend::deliver_due(Machine& machine) {
       case InputEvent::Kind::Buttons:
         mouse.set_buttons(event.buttons);
         break;
+      case InputEvent::Kind::Key:
+        machine.keyboard().push(event.key);
+        break;
     }
   }
   plan_next_tick();

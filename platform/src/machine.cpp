@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clock_service.h"
 #include "platform/headless.h"
+#include "platform/keyboard_service.h"
 #include "platform/mouse_service.h"
 #include "platform/video_bios.h"
 
@@ -55,6 +57,9 @@ Machine::Machine(MachineConfig config, std::unique_ptr<Backend> backend)
   timing_.attach(ports_);
   install(0x10, std::make_unique<VideoBios>());
   install(0x33, std::make_unique<MouseService>());
+  install(0x16, std::make_unique<KeyboardService>());
+  install(0x1A, std::make_unique<TimeOfDayService>());
+  install(0x15, std::make_unique<WaitService>());
 }
 
 void Machine::install(uint8_t intno, std::unique_ptr<InterruptService> service) {
@@ -69,6 +74,15 @@ void Machine::exit(int status) {
   std::fflush(stdout);
   exit_hook_(status);
   std::exit(status);  // a hook that returns still ends the program
+}
+
+// Ticked when its work falls due on the way, and once at the end when it wants every call.
+void Backend::rest_until(Machine& machine, int64_t ns) {
+  while (machine.now_ns() < ns) {
+    const int64_t next = next_tick_ns();
+    machine.advance_to(next > machine.now_ns() ? std::min(ns, next) : ns);
+    if (machine.now_ns() >= next_tick_ns()) tick(machine);
+  }
 }
 
 void Machine::tick_backend() { backend_->tick(*this); }

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: Zlib
 """What the examples' snapshots must show, worked out from the drawing each example makes.
 
-    check_snapshots.py palette|sprites|colouring|score DIR
+    check_snapshots.py palette|sprites|colouring|score|keys|ticks DIR
 
 Colours are palette levels (0-63) as a snapshot shows them: the 6 bits repeated into 8.
 Prints what differs and exits 1 when a snapshot is not what it must be.
@@ -227,11 +227,72 @@ def check_score(folder, checks):
         same = cell(score, column) == cell(scored, column)
         checks.expect(same == (a == b), f"cell {column}: {a!r} then {b!r}, drawn the same: {same}")
 
+# The BIOS keyboard and clock. The standard palette of a 256-colour mode set.
+STANDARD = {name: rgb(levels) for name, levels in (
+    ("black", (0, 0, 0)), ("blue", (0, 0, 42)), ("green", (0, 42, 0)), ("cyan", (0, 42, 42)),
+    ("red", (42, 0, 0)), ("yellow", (63, 63, 21)), ("white", (63, 63, 63)))}
+
+
+def filled(picture, xs, ys, colour):
+    return all(picture[y][x] == colour for y in ys for x in xs)
+
+
+# Press any key: a blue screen with a cyan title box, the prompt bar yellow or blue as it blinks;
+# then each key as a white bar of 4 pixels a scan code step on a green band.
+def title_screen(picture, prompt):
+    want = [[STANDARD["blue"]] * WIDTH for _ in range(HEIGHT)]
+    for y in range(100, 180):
+        want[y][120:520] = [STANDARD["cyan"]] * 400
+    for y in range(320, 344):
+        want[y][220:420] = [prompt] * 200
+    return want
+
+
+def with_key(title, scan):
+    want = [row[:] for row in title]
+    for y in range(400, 440):
+        want[y] = [STANDARD["green"]] * WIDTH
+    for y in range(410, 430):
+        want[y][0:scan * 4] = [STANDARD["white"]] * (scan * 4)
+    return want
+
+
+def check_keys(folder, checks):
+    on, off = load(folder, "title_on.png"), load(folder, "title_off.png")
+    prompts = (on[330][300], off[330][300])
+    checks.expect(sorted(prompts) == sorted((STANDARD["yellow"], STANDARD["blue"])),
+                  f"the prompt did not blink 250 ms apart: {prompts}")
+    checks.same_picture("title_on.png", on, title_screen(on, prompts[0]))
+    checks.same_picture("title_off.png", off, title_screen(off, prompts[1]))
+    # The prompt stays as it was when the key came.
+    for name, scan in (("h", 0x23), ("a", 0x1E)):
+        picture = load(folder, f"{name}.png")
+        want = with_key(title_screen(picture, picture[330][300]), scan)
+        checks.same_picture(f"{name}.png", picture, want)
+
+
+# Tick animation: a red 16-pixel square on black at row 232, 8 pixels on at each timer tick.
+def check_ticks(folder, checks):
+    for name, seconds in (("one_second", 1), ("three_seconds", 3)):
+        picture = load(folder, f"{name}.png")
+        due = int(seconds * 1193180 / 65536)
+        found = [x for x in range(WIDTH) if picture[240][x] == STANDARD["red"]]
+        # The square drawn at the tick due, or the one before while the tick has just come.
+        lefts = [place * 8 for place in (due, due - 1)]
+        checks.expect(bool(found) and found[0] in lefts,
+                      f"{name}.png: the square is at {found[:1]}, not at {lefts}")
+        if not found:
+            continue
+        want = [[STANDARD["black"]] * WIDTH for _ in range(HEIGHT)]
+        for y in range(232, 248):
+            want[y][found[0]:found[0] + 16] = [STANDARD["red"]] * 16
+        checks.same_picture(f"{name}.png", picture, want)
+
 
 def main():
     checks = Checks()
     {"palette": check_palette, "sprites": check_sprites, "colouring": check_colouring,
-     "score": check_score}[sys.argv[1]](sys.argv[2], checks)
+     "score": check_score, "keys": check_keys, "ticks": check_ticks}[sys.argv[1]](sys.argv[2], checks)
     for failure in checks.failures:
         print(f"{sys.argv[1]}: {failure}")
     return 1 if checks.failures else 0

@@ -138,6 +138,32 @@ click right
 wait 200
 SCRIPT
 
+# The BIOS keyboard and clock: a key and a typed letter shown, Escape ends; the animation at the
+# tick that machine time gives, any key ends it.
+headless "$work/cmake/press_any_key" keys <<SCRIPT
+wait 300
+snapshot title_on.png
+wait 250
+snapshot title_off.png
+key H
+wait 100
+snapshot h.png
+type "a"
+wait 100
+snapshot a.png
+key Escape
+wait 100
+SCRIPT
+
+headless "$work/cmake/tick_animation" ticks <<SCRIPT
+wait 1000
+snapshot one_second.png
+wait 2000
+snapshot three_seconds.png
+key Space
+wait 100
+SCRIPT
+
 # A sprite file that is not there is told, and nothing runs.
 "$work/cmake/sprites" --headless --script "$work/sprites.txt" --sprites "$work/none.spr" \
   2>"$work/none.err"
@@ -147,7 +173,7 @@ grep -q "none.spr: no such file" "$work/none.err" \
   || fail "sprites without its file said: $(cat "$work/none.err")"
 
 failed=0
-for example in palette sprites colouring score; do
+for example in palette sprites colouring score keys ticks; do
   "$python" "$here/check_snapshots.py" "$example" "$work/$example" || failed=1
 done
 [ "$failed" -eq 0 ] || exit 1

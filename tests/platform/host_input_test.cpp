@@ -122,4 +122,28 @@ TEST_F(HostInputTest, APolicyDecidesWhereKeysGoAndWhetherClosingEnds) {
   EXPECT_EQ(take(HostEvent::close()), Calls{"close"});
 }
 
+// Until the program has read the keyboard, keys walk the zones and the others go nowhere; once it
+// has (any int 16h call), every key goes to its buffer and none to the zones. A key whose text
+// comes apart (pc 0) carries nothing for the program.
+TEST_F(HostInputTest, AProgramThatReadsTheKeyboardGetsEveryKey) {
+  const KeyPress enter{HostKey::kEnter, false, false, false, 0x1C0D};
+  const KeyPress letter{HostKey::kOther, false, false, false, 0x2368};
+  const KeyPress ctrl_tab{HostKey::kTab, false, true, false, 0x0F09};
+  const KeyPress space_before_its_text{HostKey::kSpace};
+  platform::Keyboard& keyboard = machine.keyboard();
+  EXPECT_EQ(take(HostEvent::pressed(enter)), (Calls{"buttons 1", "buttons 0"}));
+  EXPECT_EQ(take(HostEvent::pressed(letter)), Calls{});
+  EXPECT_TRUE(keyboard.empty());
+
+  platform::REGS regs{};
+  regs.h.ah = 0x01;
+  platform::InterruptCall look{regs};
+  machine.interrupt(0x16, look);
+  for (const KeyPress& press : {enter, letter, ctrl_tab, space_before_its_text}) {
+    EXPECT_EQ(take(HostEvent::pressed(press)), Calls{});
+  }
+  ASSERT_EQ(keyboard.size(), 3u);
+  for (const uint16_t key : {0x1C0D, 0x2368, 0x0F09}) EXPECT_EQ(keyboard.take(), key);
+}
+
 }  // namespace

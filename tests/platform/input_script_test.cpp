@@ -128,12 +128,99 @@ TEST(InputScriptParse, ErrorsNameTheFirstBadLine) {
   }
 }
 
+// Keys go to the BIOS buffer at the script's clock; typed text a key each 20 ms after the last.
+TEST(InputScriptParse, KeysAndTypedTextBecomeKeyEvents) {
+  using Keys = std::vector<std::pair<int64_t, uint16_t>>;
+  struct Case {
+    const char* text;
+    Keys keys;
+    int64_t end_ns;
+  };
+  const std::vector<Case> cases = {
+      {"key Return", {{0, 0x1C0D}}, 0},
+      {"wait 5\nkey Ctrl+C\nkey F1 # help", {{5 * kMs, 0x2E03}, {5 * kMs, 0x3B00}}, 5 * kMs},
+      {"type \"hI\"", {{0, 0x2368}, {20 * kMs, 0x1749}}, 20 * kMs},
+      // Quotes and backslashes escaped, a '#' inside the text, a comment after it.
+      {"  type  \"#\\\\\\\"\"  # the three",
+       {{0, 0x0423}, {20 * kMs, 0x2B5C}, {40 * kMs, 0x2822}},
+       40 * kMs},
+      {"type \"\"", {}, 0},
+  };
+  for (const Case& c : cases) {
+    const platform::ScriptParse parse = parse_input_script(c.text);
+    ASSERT_TRUE(parse.ok()) << c.text << ": " << parse.error;
+    Keys keys;
+    for (const InputEvent& e : parse.script.events) {
+      EXPECT_EQ(e.kind, Kind::Key) << c.text;
+      keys.emplace_back(e.at_ns, e.key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.text;
+    EXPECT_EQ(parse.script.end_ns, c.end_ns) << c.text;
+  }
+  const struct {
+    const char* text;
+    const char* says;
+  } bad[] = {
+      {"key", "missing arguments: expected 'key NAME'"},
+      {"key Enter", "unknown key 'Enter'"},
+      {"key a", "unknown key 'a'"},
+      {"key A B", "too many arguments"},
+      {"type hi", "missing text"},
+      {"type", "missing text"},
+      {"type \"hi", "no closing"},
+      {"type \"hi\" there", "too many arguments"},
+      {"type \"caf\xC3\xA9\"", "no key types '\\xC3'"},
+      {"type \"a\tb\"", "no key types '\\x09'"},
+  };
+  for (const auto& c : bad) {
+    const platform::ScriptParse parse = parse_input_script(c.text);
+    EXPECT_FALSE(parse.ok()) << c.text;
+    EXPECT_NE(parse.error.find(c.says), std::string::npos) << c.text << " gave: " << parse.error;
+  }
+}
+
+// A press right after a release of the same button would reach the driver with it, and the
+// program would see the button held throughout: it comes 10 ms later, and the clock moves with
+// it. A press of another button, or one later already, is not moved.
+TEST(InputScriptParse, APressRightAfterAReleaseOfItsButtonComesLater) {
+  struct Case {
+    const char* text;
+    std::vector<InputEvent> events;
+    int64_t end_ns;
+  };
+  const std::vector<Case> cases = {
+      {"click left\ndown left",
+       {buttons(0, 1), buttons(50 * kMs, 0), buttons(60 * kMs, 1)},
+       60 * kMs},
+      {"down left\nup left\nclick left\nmove 1 1",
+       {buttons(0, 1), buttons(0, 0), buttons(10 * kMs, 1), buttons(60 * kMs, 0),
+        move(60 * kMs, 8, 8)},
+       60 * kMs},
+      {"click left\nwait 4\ndown left",
+       {buttons(0, 1), buttons(50 * kMs, 0), buttons(60 * kMs, 1)},
+       60 * kMs},
+      {"click left\nwait 20\ndown left",
+       {buttons(0, 1), buttons(50 * kMs, 0), buttons(70 * kMs, 1)},
+       70 * kMs},
+      {"click left\ndown right",
+       {buttons(0, 1), buttons(50 * kMs, 0), buttons(50 * kMs, 2)},
+       50 * kMs},
+  };
+  for (const Case& c : cases) {
+    const platform::ScriptParse parse = parse_input_script(c.text);
+    ASSERT_TRUE(parse.ok()) << c.text << ": " << parse.error;
+    EXPECT_EQ(tuples(parse.script.events), tuples(c.events)) << c.text;
+    EXPECT_EQ(parse.script.end_ns, c.end_ns) << c.text;
+  }
+}
+
 // Any bytes give a script or an error naming a line that exists, in printable words.
 TEST(InputScriptParse, GarbageBytesNeverBreakIt) {
   const std::string words[] = {
-      "move ",     "move-units ", "wait ", "click ", "down ", "up ",
-      "snapshot ", "left",        "1",     "-40",    "99999", " ",
-      "\n",        "#",           "\r",    ".png",   "\xFF",  std::string(1, '\0')};
+      "move ",     "move-units ", "wait ", "click ", "down ",  "up ",
+      "snapshot ", "left",        "1",     "-40",    "99999",  " ",
+      "\n",        "#",           "\r",    ".png",   "\xFF",   std::string(1, '\0'),
+      "key ",      "type ",       "\"",    "\\",     "Return", "Ctrl+"};
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   int parsed = 0;
@@ -203,6 +290,33 @@ class ScriptedBackendTest : public ::testing::Test {
   std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
+
+// Played, the keys are in the buffer for int 16h at their times.
+TEST_F(ScriptedBackendTest, KeysReachTheProgramAtTheirTimes) {
+  play("wait 100\ntype \"ok\"\nkey Return\nwait 1000\n");
+  const std::vector<std::pair<uint16_t, int64_t>> expected = {
+      {0x186F, 100 * kMs}, {0x256B, 120 * kMs}, {0x1C0D, 120 * kMs}};
+  for (const auto& [key, at_ns] : expected) {
+    REGS regs{};
+    regs.h.ah = 0x10;
+    platform::int86(0x16, &regs, &regs);
+    EXPECT_EQ(regs.x.ax, key);
+    EXPECT_GE(m->now_ns(), at_ns);
+    EXPECT_LT(m->now_ns(), at_ns + kMs);
+  }
+}
+
+// `click left` then at once `down left`: the program polling the mouse sees both presses.
+TEST_F(ScriptedBackendTest, AClickThenAPressAreTwoPresses) {
+  play("wait 100\nclick left\ndown left\nwait 100\nup left\nwait 100\n");
+  REGS last = mouse(3);
+  std::vector<uint16_t> states;
+  while (states.size() < 4) {
+    if (poll_until_change(last) < 0) break;
+    states.push_back(last.x.bx);
+  }
+  EXPECT_EQ(states, (std::vector<uint16_t>{1, 0, 1, 0}));
+}
 
 TEST_F(ScriptedBackendTest, DeliversMovesAndButtonsAtTheirTimes) {
   play("wait 100\nmove 10 20\nwait 100\nmove-units 7 9\nclick right\nwait 30\ndown left");
@@ -290,6 +404,36 @@ TEST_F(ScriptedBackendTest, EndsWithStatusThreeWhenTheProgramOutwaitsTheScript) 
   EXPECT_NE(said.find("script ended before the program did"), std::string::npos) << said;
   EXPECT_GE(ended_at, 10'000 * kMs + platform::ScriptedBackend::kGraceNs);
   EXPECT_LT(ended_at, 10'000 * kMs + platform::ScriptedBackend::kGraceNs + 20 * kMs);
+}
+
+// A program waiting for a key, or only in BIOS waits, after the last step is ended the same way.
+TEST_F(ScriptedBackendTest, EndsWithStatusThreeWhenTheProgramWaitsForAKeyOrTimeAfterTheScript) {
+  const struct {
+    const char* what;
+    uint16_t intno, ax, cx, dx;
+  } waits[] = {{"int 16h 00h", 0x16, 0x0000, 0, 0},
+               {"int 15h 86h, 100 ms", 0x15, 0x8600, 1, 0x86A0}};
+  for (const auto& w : waits) {
+    play("wait 30\nkey A\n");
+    ::testing::internal::CaptureStderr();
+    int64_t ended_at = -1;
+    try {
+      for (int i = 0; i < 1000; ++i) {
+        REGS regs{};
+        regs.x.ax = w.ax;
+        regs.x.cx = w.cx;
+        regs.x.dx = w.dx;
+        platform::int86(w.intno, &regs, &regs);
+      }
+    } catch (const platform::ExitRequest& exit) {
+      EXPECT_EQ(exit.status, 3) << w.what;
+      ended_at = m->now_ns();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("script ended before the program did"), std::string::npos) << w.what;
+    EXPECT_GE(ended_at, 30 * kMs + platform::ScriptedBackend::kGraceNs) << w.what;
+    EXPECT_LT(ended_at, 30 * kMs + platform::ScriptedBackend::kGraceNs + 200 * kMs) << w.what;
+  }
 }
 
 TEST_F(ScriptedBackendTest, KeepsRunningWhileStepsRemain) {

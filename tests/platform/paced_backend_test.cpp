@@ -154,4 +154,35 @@ TEST_F(PacedBackendTest, WaitsForInputAloneOnceNothingIsLeftToShow) {
   }
 }
 
+// A BIOS wait (int 15h, 86h) rests the host until the host clock reaches its end, in waits no
+// longer than to the next frame, never one for input alone; the frames due meanwhile are shown.
+TEST_F(PacedBackendTest, ABiosWaitRestsTheHostUntilItsEnd) {
+  const int64_t start = m->now_ns();
+  backend->shown.clear();
+  kivtest::interrupt(0x15, 0x8600, 0, 0x0001, 0x86A0);  // 100,000 us
+  EXPECT_GE(m->now_ns(), start + 100 * platform::kNsPerMs);
+  EXPECT_LE(m->now_ns(), start + 100 * platform::kNsPerMs + 20'000);
+  EXPECT_GE(g_host_ns, 99 * platform::kNsPerMs);  // the host's own time went by
+  ASSERT_FALSE(backend->waits.empty());
+  for (const int ms : backend->waits) {
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 15);  // up to the next frame
+  }
+  EXPECT_GE(backend->shown.size(), 6u);  // 7 frames in 100 ms, the first maybe shown before
+}
+
+// A program that looks for a key and reads the clock in a loop (an animation by the tick) gets
+// its ticks in the window: the host never waits for input alone, which would stop the clock.
+TEST_F(PacedBackendTest, APollOfTheKeyboardAndTheClockLetsTheTicksCome) {
+  const auto ticks = [] { return kivtest::interrupt(0x1A, 0x0000).x.dx; };
+  const uint16_t first = ticks();
+  uint16_t now = first;
+  for (int i = 0; i < 100'000 && now < first + 3; ++i) {
+    kivtest::interrupt(0x16, 0x0100);
+    now = ticks();
+  }
+  EXPECT_EQ(now, first + 3);
+  for (const int ms : backend->waits) EXPECT_NE(ms, PacedBackend::kUntilInput);
+}
+
 }  // namespace

@@ -12,12 +12,14 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/keyboard_service.h"
 #include "platform/machine.h"
 #include "platform/vga_dac.h"
 #include "support/interrupts.h"
@@ -253,6 +255,31 @@ TEST_F(SdlBackendTest, HostButtonsReachTheDriver) {
       EXPECT_EQ(answer.x.bx, expected) << "button " << int{c.sdl_button} << " down " << down;
     }
   }
+}
+
+// A program that reads the keyboard gets the window's keys: those that type by their text (the
+// key event itself gives nothing), the others by the key.
+TEST_F(SdlBackendTest, KeysAndTextReachAProgramThatReadsTheKeyboard) {
+  EXPECT_NE(call(0x16, 0x0100).x.flags & platform::kZeroFlag, 0);
+  const auto key_down = [&](SDL_Keycode sym) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(sdl->window());
+    event.key.keysym.sym = sym;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  };
+  key_down(SDLK_RETURN);
+  key_down(SDLK_h);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = SDL_GetWindowID(sdl->window());
+  std::strcpy(text.text.text, "h!");
+  ASSERT_EQ(SDL_PushEvent(&text), 1);
+  key_down(SDLK_LEFT);
+  for (const uint16_t key : {0x1C0D, 0x2368, 0x0221, 0x4BE0}) {
+    EXPECT_EQ(call(0x16, 0x1000).x.ax, key);
+  }
+  EXPECT_NE(call(0x16, 0x1100).x.flags & platform::kZeroFlag, 0);
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {

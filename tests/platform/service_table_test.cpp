@@ -51,10 +51,10 @@ class ServiceTableTest : public kivtest::MachineTest {
 
 TEST_F(ServiceTableTest, AnInterruptWithoutServiceChangesNothing) {
   m->set_tracing(true);
-  const platform::REGS answer = kivtest::interrupt(0x1A, 0x0000, 1, 2, 3);
+  const platform::REGS answer = kivtest::interrupt(0x60, 0x0000, 1, 2, 3);
   EXPECT_EQ(answer.x.ax, 0x0000);
   EXPECT_EQ(answer.x.dx, 3);
-  EXPECT_EQ(m->counters().calls(0x1A), 0u);
+  EXPECT_EQ(m->counters().calls(0x60), 0u);
   EXPECT_TRUE(m->trace().empty());
   EXPECT_EQ(m->now_ns(), 0);
   kivtest::interrupt(0x1000 + 0x10, 0x4F02, 0x101);  // no interrupt number: not int 10h

@@ -182,7 +182,8 @@ TEST(RunProgram, HelpShowsTheMachinesOptionsThenTheProgramsOwn) {
         "  --headless        ", "  --script FILE     ", "  --snapshots DIR   ",
         "  --trace-calls     ", "  --help            print this help and exit\n", "probe's own:\n",
         "  --name TEXT       a name\n                    over two lines\n",
-        "  --loud            a flag\n", "snapshot NAME.png", "probe-NNN.png",
+        "  --loud            a flag\n", "key NAME (SDL's name: Return, Escape, A, Left, F1",
+        "type \"TEXT\" | snapshot NAME.png", "ends the run with status 4", "probe-NNN.png",
         "opened; probe\nprints \"no screen here\" and ends with status 1.",
         "128 + N when ended by signal N: 143 for SIGTERM, 130 for SIGINT"}) {
     const size_t found = r.out.find(line, at);
@@ -244,7 +245,8 @@ TEST(RunProgram, BadScriptsAndSnapshotFoldersAreRefusedBeforeTheRun) {
       {{"--script", fifo}, "cannot read the script " + fifo + ": not a regular file"},
       {{"--script", "/dev/zero"}, "cannot read the script /dev/zero: not a regular file"},
       {{"--script", bad},
-       bad + ": line 2: unknown command 'jump' (move, move-units, down, up, click, wait or "
+       bad + ": line 2: unknown command 'jump' (move, move-units, down, up, click, key, type, wait "
+             "or "
              "snapshot)"},
       {{"--script", empty}, "the script " + empty + " is empty: it has no steps"},
       {{"--script", snaps, "--snapshots", dir + "/shots/"},
@@ -339,6 +341,41 @@ TEST(RunProgram, TheMachineEndsTheProgramWithItsStatuses) {
     EXPECT_EQ(r.err, c.says) << c.script;
     EXPECT_EQ(r.out, "") << c.script;
   }
+}
+
+// A program that ends before its script has played out: a snapshot never reached fails a run
+// that would have ended with 0, named; the other steps left are told under --trace-calls alone.
+TEST(RunProgram, StepsLeftWhenTheProgramEndsAreTold) {
+  const std::string dir = fresh_dir("program_leftovers");
+  const std::string snapshot = write_file(dir + "/snap.txt", "wait 100\nsnapshot late.png\n");
+  const std::string moves = write_file(dir + "/moves.txt", "wait 100\nmove 5 5\nclick left\n");
+  const Body at_once = [](const platform::ProgramArguments&) { return 0; };
+  const Body failing = [](const platform::ProgramArguments&) { return 9; };
+  const std::string untaken = "snapshot late.png not taken: the program ended first\n";
+  const std::string unplayed = "input script: 3 input events not played: the program ended first\n";
+  struct Case {
+    std::vector<std::string> args;
+    const Body* body;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{"--script", snapshot}, &at_once, platform::kProgramSnapshotFailed, untaken},
+      {{"--script", snapshot, "--trace-calls"},
+       &at_once,
+       platform::kProgramSnapshotFailed,
+       untaken},
+      {{"--script", snapshot}, &failing, 9, ""},
+      {{"--script", moves}, &at_once, 0, ""},
+      {{"--script", moves, "--trace-calls"}, &at_once, 0, unplayed},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), "--headless");
+    c.args.insert(c.args.end(), {"--snapshots", dir});
+    const Ended r = run(c.args, *c.body);
+    EXPECT_EQ(r.status, c.status) << c.args[2];
+    EXPECT_EQ(r.err, c.says) << c.args[2];
+  }
+  EXPECT_FALSE(fs::exists(dir + "/late.png"));
 }
 
 // A stop signal that comes while the program runs ends it at its next platform call with

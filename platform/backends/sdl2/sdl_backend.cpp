@@ -19,6 +19,7 @@
 #include "platform/host/messages.h"
 #include "platform/host/stop_signals.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "platform/png_snapshot.h"
 #include "sdl_x11.h"
 #include "sdl_zone_outlines.h"
@@ -138,6 +139,19 @@ std::optional<HostKey> host_key(SDL_Keycode sym) {
     default:
       return std::nullopt;
   }
+}
+
+// The BIOS's shift flags (Keyboard::set_shift_flags) from SDL's.
+uint16_t shift_flags(SDL_Keymod mod) {
+  const std::pair<int, uint16_t> flags[] = {
+      {KMOD_RSHIFT, 0x0001}, {KMOD_LSHIFT, 0x0002}, {KMOD_CTRL, 0x0004},  {KMOD_ALT, 0x0008},
+      {KMOD_NUM, 0x0020},    {KMOD_CAPS, 0x0040},   {KMOD_LCTRL, 0x0100}, {KMOD_LALT, 0x0200},
+      {KMOD_RCTRL, 0x0400},  {KMOD_RALT, 0x0800}};
+  uint16_t bios = 0;
+  for (const auto& [sdl, flag] : flags) {
+    if ((mod & sdl) != 0) bios = static_cast<uint16_t>(bios | flag);
+  }
+  return bios;
 }
 
 // The usable part of the screen the window is on (without panels); empty when SDL cannot tell.
@@ -326,11 +340,18 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
+      machine.keyboard().set_shift_flags(shift_flags(SDL_GetModState()));
       if (event.key.keysym.sym == SDLK_F12) {
         if (event.key.repeat == 0) save_screenshot(machine);
       } else {
         take_key(machine, event.key.keysym, event.key.repeat != 0);
       }
+      break;
+    case SDL_KEYUP:
+      machine.keyboard().set_shift_flags(shift_flags(SDL_GetModState()));
+      break;
+    case SDL_TEXTINPUT:
+      take_text(machine, event.text.text);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -343,12 +364,33 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
   }
 }
 
+// A key that types a character gives the program that character by the text event that follows
+// (so the host's layout decides what was typed); any other key gives its own.
 void SdlBackend::take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat) {
-  const std::optional<HostKey> key = host_key(keysym.sym);
-  if (!key) return;
   const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
-  const bool shortcut = (keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
-  take(machine, HostEvent::pressed({*key, shift, shortcut, repeat}));
+  const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+  const bool alt = (keysym.mod & KMOD_ALT) != 0;
+  const bool shortcut = ctrl || alt || (keysym.mod & KMOD_GUI) != 0;
+  std::optional<uint16_t> pc = pc_key_named(SDL_GetKeyName(keysym.sym), {shift, ctrl, alt});
+  if (pc && !ctrl && !alt && pc_key_typing(static_cast<char>(*pc & 0xFF)) == pc) pc.reset();
+  const std::optional<HostKey> key = host_key(keysym.sym);
+  if (!key && !pc) return;
+  take(machine, HostEvent::pressed(
+                    {key.value_or(HostKey::kOther), shift, shortcut, repeat, pc.value_or(0)}));
+}
+
+// Each character of US-ASCII, as the key that types it; others are not on the PC's keyboard.
+void SdlBackend::take_text(Machine& machine, const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    const std::optional<uint16_t> pc = pc_key_typing(*c);
+    if (pc) take(machine, HostEvent::pressed({HostKey::kOther, false, false, false, *pc}));
+  }
+}
+
+// The keys the program gets are recorded as the steps that give them again.
+void SdlBackend::key_to(Machine& machine, const KeyPress& press) {
+  InputSink::key_to(machine, press);
+  if (recorder_) recorder_->key(machine.now_ns(), press.pc);
 }
 
 // The user's moves and clicks, and those of keys, are recorded alike.

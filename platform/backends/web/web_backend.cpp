@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/display_timing.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 
@@ -35,11 +37,33 @@ constexpr NamedKey kKeys[] = {
     {" ", HostKey::kSpace},        {"Escape", HostKey::kEscape},
 };
 
-// Their names, one a line, for the page to know which keys to take.
+// The page's names of the PC's keys that have no character, as SDL names them. The function keys
+// stay the browser's (F5 reloads the page).
+constexpr std::pair<std::string_view, std::string_view> kPcKeys[] = {
+    {"Enter", "Return"},   {"Escape", "Escape"},
+    {"Tab", "Tab"},        {"Backspace", "Backspace"},
+    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+    {"ArrowUp", "Up"},     {"ArrowDown", "Down"},
+    {"Home", "Home"},      {"End", "End"},
+    {"PageUp", "PageUp"},  {"PageDown", "PageDown"},
+    {"Insert", "Insert"},  {"Delete", "Delete"}};
+
+// Their names and the characters, one a line, for the page to know which keys to take.
 std::string key_names() {
   std::string names;
   for (const NamedKey& named : kKeys) names += std::string(named.name) + "\n";
+  for (const auto& [page, sdl] : kPcKeys) names += std::string(page) + "\n";
+  for (char c = '!'; c <= '~'; ++c) names += std::string(1, c) + "\n";
   return names;
+}
+
+// The page's key as the PC's: a character by the key that types it, another key by its name.
+std::optional<uint16_t> pc_key(std::string_view name, bool shift) {
+  if (name.size() == 1) return pc_key_typing(name[0]);
+  for (const auto& [page, sdl] : kPcKeys) {
+    if (name == page) return pc_key_named(sdl, {shift});
+  }
+  return std::nullopt;
 }
 
 std::optional<HostKey> host_key(std::string_view name) {
@@ -273,8 +297,12 @@ void WebBackend::take_input(Machine& machine) {
   while (web_peek_event(event, name, sizeof name) != 0) {
     web_take_event();
     if (event[3] != 0) {
-      if (const std::optional<HostKey> key = host_key(name)) {
-        take(machine, HostEvent::pressed({*key, (event[4] & 1) != 0, false, (event[4] & 2) != 0}));
+      const bool shift = (event[4] & 1) != 0;
+      const std::optional<HostKey> key = host_key(name);
+      const std::optional<uint16_t> pc = pc_key(name, shift);
+      if (key || pc) {
+        take(machine, HostEvent::pressed({key.value_or(HostKey::kOther), shift, false,
+                                          (event[4] & 2) != 0, pc.value_or(0)}));
       }
       continue;
     }

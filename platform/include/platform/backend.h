@@ -21,6 +21,10 @@ class Backend {
   // The program is waiting on a still mouse: a back end may block until input or a frame is
   // due, and may move machine time on to match (Machine::advance_to).
   virtual void idle(Machine& machine) = 0;
+  // The program waits until machine time `ns` (int 15h, 86h). By default machine time goes
+  // straight there, the back end ticked whenever its work falls due on the way: right for a back
+  // end whose time is virtual. One that paces to the host rests instead.
+  virtual void rest_until(Machine& machine, int64_t ns);
 
   // Machine time from which tick() may have work to do. The machine reads it after every call,
   // so it is a plain value: a port access then costs a compare instead of a call.

@@ -15,12 +15,13 @@
 namespace platform {
 
 struct InputEvent {
-  enum class Kind : uint8_t { MoveTo, MoveBy, Buttons };
+  enum class Kind : uint8_t { MoveTo, MoveBy, Buttons, Key };
   int64_t at_ns;  // machine time at which it happens
   Kind kind;
   int x = 0;  // MoveTo: driver units; MoveBy: mickeys
   int y = 0;
   uint8_t buttons = 0;  // Buttons: the new state, bit 0 left, 1 right, 2 middle
+  uint16_t key = 0;     // Key: the key for the BIOS buffer (pc_keys.h)
 };
 
 // As a host it shows nothing: what the program tells it goes nowhere.
@@ -35,6 +36,7 @@ class HeadlessBackend : public Backend, public Host {
   // Events must come in time order; one earlier than the last is delivered at the last's time.
   void schedule(const InputEvent& event);
   bool input_pending() const { return !queue_.empty(); }
+  size_t events_pending() const { return queue_.size(); }
   // Machine time of the last event queued (0 when none was).
   int64_t last_event_ns() const { return last_ns_; }
 

@@ -27,6 +27,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/interrupt_service.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/port_table.h"
 #include "platform/vesa_card.h"
@@ -119,6 +120,7 @@ class Machine {
   VesaCard& card() { return card_; }
   VgaDac& dac() { return dac_; }
   MouseDriver& mouse() { return mouse_; }
+  Keyboard& keyboard() { return keyboard_; }
   Backend& backend() { return *backend_; }
   const MachineConfig& config() const { return config_; }
 
@@ -143,6 +145,9 @@ class Machine {
   int64_t now_ns() const { return now_ns_; }
   // Moves machine time on (never back); back ends call this to skip idle time.
   void advance_to(int64_t ns);
+  // The program waits until machine time `ns` (a BIOS wait): the back end rests meanwhile and
+  // takes the input that comes.
+  void rest_until(int64_t ns) { backend_->rest_until(*this, ns); }
 
   Counters& counters() { return counters_; }
   // The trace records every call while it is on.
@@ -196,6 +201,7 @@ class Machine {
   DisplayTiming timing_;
   PortTable ports_;
   MouseDriver mouse_;
+  Keyboard keyboard_;
   std::array<std::unique_ptr<InterruptService>, 256> services_;
   std::unique_ptr<Backend> backend_;
   std::function<void(int)> exit_hook_;

@@ -50,7 +50,8 @@
 // folder or a --record file that cannot be written or is no regular file, before anything runs;
 // kProgramScriptEnded when the script's last step has been played and the program still waits
 // on the mouse (ScriptedBackend::kGraceNs later); kProgramSnapshotFailed when a snapshot cannot
-// be written (the run ends there, an old file of that name kept whole); kProgramSignalBase + N
+// be written (the run ends there, an old file of that name kept whole) or the program ended 0
+// before a snapshot step (told, named); kProgramSignalBase + N
 // when ended by SIGTERM or SIGINT (SIGINT even when ignored at start, as in a background job).
 //
 // MESSAGES: one line on stderr for each fault, "NAME: what" (but for the script's own:

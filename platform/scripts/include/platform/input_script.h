@@ -8,13 +8,21 @@
 //   down BUTTON         BUTTON is left, right or middle
 //   up BUTTON
 //   click BUTTON        down, 50 ms later up
+//   key NAME            a key pressed, into the BIOS's type-ahead buffer: SDL's name of it
+//                       ("Return", "Escape", "A", "Left", "F1", "-"), after any of "Shift+",
+//                       "Ctrl+" and "Alt+" ("Ctrl+C")
+//   type "TEXT"         each character of TEXT (printable ASCII; \" and \\ for " and \) a key,
+//                       each 20 ms after the one before
 //   wait MS             let MS milliseconds of machine time pass (0-86400000)
 //   snapshot NAME.png   write the picture as NAME.png into the snapshot folder; NAME is made
 //                       of letters, digits, '.', '_' and '-'
 //
 // Steps happen in order at machine time: the script's clock starts at 0 with the machine and
-// only `wait` and `click` move it on; all steps in between happen at the same moment. A script
-// may not run past 24 hours of machine time.
+// only `wait`, `click` and `type` move it on; all steps in between happen at the same moment,
+// but for a press of a button released less than 10 ms before (`click left` then `down left`):
+// that one comes 10 ms after the release, and the script's clock with it, so that the program
+// sees the button up in between and both presses. A script may not run past 24
+// hours of machine time.
 //
 // Example: let the program start, click at pixel (100, 50), look at the result.
 //
@@ -67,8 +75,8 @@ struct ScriptExits {
 // snapshots are written when machine time reaches them. A snapshot that cannot be written is
 // told on stderr and ends the program with `snapshot_failed`: what the script was run for is
 // lost. Once every step has been played and the program has spent kGraceNs more waiting on a
-// still mouse, the script cannot be what the program waits for: it says so on stderr and ends
-// the program with `ended`.
+// still mouse, a key or a BIOS wait, the script cannot be what the program waits for: it says so on
+// stderr and ends the program with `ended`.
 class ScriptedBackend : public Backend, public Host {
  public:
   static constexpr int64_t kGraceNs = 5'000'000'000;
@@ -77,12 +85,20 @@ class ScriptedBackend : public Backend, public Host {
 
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
+  void rest_until(Machine& machine, int64_t ns) override;
+
+  // The program has ended with `status`. When that is 0, a snapshot never reached is told on
+  // stderr, named, and the run ends with `snapshot_failed` instead: what the script was run for
+  // is missing; the other steps left are told when `tell_steps`. Returns the status to end with.
+  int finish(int status, bool tell_steps) const;
 
  private:
   void take_due_snapshots(Machine& machine);
   // Ticked when the next step or snapshot falls due, not after every call.
   void plan_next_tick();
   bool played(const Machine& machine) const;  // every step delivered and machine time past the end
+  // The program has waited `ns` more after the last step: past kGraceNs the script has ended.
+  void waited_after_end(Machine& machine, int64_t ns);
 
   HeadlessBackend input_;
   std::vector<ScriptSnapshot> snapshots_;

@@ -11,7 +11,7 @@
 namespace platform {
 
 // Writes what the user does as an input script (platform/input_script.h): pointer moves in
-// picture pixels, buttons, and a snapshot step for each screenshot, with the machine time
+// picture pixels, buttons, the keys the program got, and a snapshot step for each screenshot, with the machine time
 // between them as waits. The script is written beside the file it goes to, through the safe
 // writer (platform/host/safe_file.h), and takes its place only at finish(): until then an old
 // script of that name stays whole. Each step is flushed as it is written, so that a full disk shows
@@ -35,6 +35,9 @@ class ScriptRecorder {
   void move(int64_t at_ns, int x, int y);  // written only when the pixel changes
   void buttons(int64_t at_ns, uint8_t before, uint8_t after);
   void snapshot(int64_t at_ns, const std::string& name);
+  // A key the program got (pc_keys.h): `type "C"` for one that types a printable character,
+  // else `key NAME`; one the layout has no name for is left out.
+  void key(int64_t at_ns, uint16_t key);
 
   // Puts the script in place of the file it goes to. False, with the reason in `error`, when a
   // step or the script's replacing the old file failed: the old file is then kept as it was.

@@ -119,6 +119,8 @@ class SdlBackend : public PacedBackend {
   bool handle_events(Machine& machine, int wait);
   void handle(Machine& machine, const SDL_Event& event);
   void take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat);
+  void take_text(Machine& machine, const char* text);
+  void key_to(Machine& machine, const KeyPress& press) override;
   void pointer_to(Machine& machine, int x, int y) override;
   void buttons_to(Machine& machine, uint8_t buttons) override;
   void key_moved_pointer(int x, int y) override;

@@ -5,9 +5,11 @@
 // own pointer path, and asks a HostPolicy where each key goes and whether a close request ends
 // the program.
 //
-// The default policy: a key held with Ctrl, Alt or the system key belongs to the desktop's
-// shortcuts and goes nowhere; a key the zones know (zone_key()) walks the zones (ZoneRoute: a move
-// and a click, taken as the user's own); any other goes nowhere. A close request ends the program.
+// The default policy: once the program has read the keyboard (any int 16h call), every key goes
+// to it, into the BIOS's type-ahead buffer. Until then, a key held with Ctrl, Alt or the system
+// key belongs to the desktop's shortcuts and goes nowhere; a key the zones know (zone_key()) walks
+// the zones (ZoneRoute: a move and a click, taken as the user's own); any other goes nowhere. A
+// close request ends the program.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +24,17 @@ namespace platform {
 class Machine;
 
 // The keys of the host that mean something to it, whatever the native key codes.
-enum class HostKey : uint8_t { kTab, kRight, kDown, kLeft, kUp, kEnter, kSpace, kEscape };
+// kOther: a key that means something to the program alone.
+enum class HostKey : uint8_t { kTab, kRight, kDown, kLeft, kUp, kEnter, kSpace, kEscape, kOther };
 
 struct KeyPress {
   HostKey key;
   bool shift = false;
   bool shortcut = false;  // held with Ctrl, Alt or the system key
   bool repeat = false;    // the key is held and this is its repetition
+  // The key as the PC's keyboard gives it to the program (pc_keys.h); 0 for none: a back end
+  // whose text comes apart from its keys hands the zones the key and the program the text.
+  uint16_t pc = 0;
 };
 
 struct HostEvent {
@@ -51,14 +57,20 @@ ZoneKey zone_key(const KeyPress& press);
 // Where a key goes.
 enum class KeyGoes : uint8_t {
   kZones,    // the zone route: a move and a click on the mouse driver
-  kProgram,  // the program's own keyboard; none takes keys yet, so it is dropped
+  kProgram,  // the program's own keyboard (InputSink::key_to)
   kNowhere,
 };
 
 class HostPolicy {
  public:
   virtual ~HostPolicy() = default;
+  // Where a key goes while the program has not read the keyboard.
   virtual KeyGoes key_goes(const KeyPress& press) const;
+  // Where a key goes once it has.
+  virtual KeyGoes key_goes_when_read(const KeyPress& press) const {
+    (void)press;
+    return KeyGoes::kProgram;
+  }
   // Whether a close request (the window's close button) ends the program.
   virtual bool close_ends() const { return true; }
 };
@@ -72,6 +84,9 @@ class InputSink {
   virtual void buttons_to(Machine& machine, uint8_t buttons) = 0;
   // A key has moved the pointer to (x, y): a host pointer of the back end's own may follow.
   virtual void key_moved_pointer(int x, int y) { (void)x, (void)y; }
+  // A key for the program: into the BIOS buffer (dropped when that is full). A back end that
+  // records its input writes it down here.
+  virtual void key_to(Machine& machine, const KeyPress& press);
   // Ends the program as closing it does.
   virtual void close(Machine& machine) { (void)machine; }
 
@@ -94,6 +109,7 @@ class InputRouter {
   const HostZone* zone_under_pointer(Machine& machine) const;
 
  private:
+  void take_key(Machine& machine, const KeyPress& press);
   void walk_zones(Machine& machine, const KeyPress& press);
 
   InputSink& sink_;

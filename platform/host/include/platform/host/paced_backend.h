@@ -43,6 +43,8 @@ class PacedBackend : public Backend, public Host, protected InputSink {
   void tick(Machine& machine) final;
   // The program polls a still mouse.
   void idle(Machine& machine) final;
+  // A BIOS wait: frames shown and input taken as they fall due, the host resting in between.
+  void rest_until(Machine& machine, int64_t ns) final;
 
   // The zones of the screen shown now, in picture pixels; none: the keys do nothing.
   void set_zones(std::vector<HostZone> zones) final;
