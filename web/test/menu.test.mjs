@@ -654,9 +654,10 @@ describe('a page served without one of its files', () => {
     rmSync(work, { recursive: true, force: true });
   });
 
-  for (const file of ['kivmenu.wasm', 'kivmenu.data', 'kivmenu.js']) {
+  // The program's files, the menu's list of files, and a file that list names.
+  for (const file of ['kivmenu.wasm', 'kivmenu.js', 'menu/files.json', 'menu/mu.pcx']) {
     it(`says so in the page when ${file} is missing, and offers a reload`, async () => {
-      const copy = path.join(work, file);
+      const copy = path.join(work, file.replaceAll('/', '-'));
       cpSync(pageDir, copy, { recursive: true });
       rmSync(path.join(copy, file));
       const { server, url } = await servePage(copy);
