@@ -21,15 +21,13 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, servePage, waitFor } from '../page_harness.mjs';
+import { launchBrowser, presents, servePage, settle, waitFor } from '../page_harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = path.resolve(process.env.KIVMENU_WEB_PAGE ?? path.join(root, 'build-web/page'));
 const nativeMenu = path.resolve(process.env.KIVMENU_NATIVE ??
                                 path.join(root, 'build/release/app/kivmenu'));
 
-// A screen has settled when the canvas has not been drawn for this long.
-const kQuietMs = 700;
 // How long the idle page is watched, and the most of a core its renderer may use meanwhile
 // (a static page with a canvas uses about 0.2%).
 const kIdleWatchMs = 30_000;
@@ -54,7 +52,6 @@ function headlessSnapshots(dir, script, menuArgs = []) {
   return run.stderr.split('\n').filter((line) => line !== '');
 }
 
-const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
 const statusText = (page) => page.locator('#status').textContent();
 // What the page's live region, for screen readers, says is under the pointer.
 const zoneText = (page) => page.locator('#zone').textContent();
@@ -81,21 +78,6 @@ async function rendererOf(cdp, page) {
   const after = await cpuSeconds(cdp);
   const gain = (id) => after.get(id) - (before.get(id) ?? 0);
   return [...after.keys()].reduce((best, id) => (gain(id) > gain(best) ? id : best));
-}
-
-// Waits until the page's log has shown `picture` `times` times, then until drawing stops.
-async function settle(page, log, picture, times) {
-  const line = `picture ${picture}`;
-  await waitFor(() => log.filter((text) => text === line).length >= times,
-                `"${line}" ${times} time(s); the page logged ${JSON.stringify(log)}`);
-  let last = await presents(page);
-  let quietSince = Date.now();
-  while (Date.now() - quietSince < kQuietMs) {
-    await page.waitForTimeout(100);
-    const now = await presents(page);
-    if (now !== last) quietSince = Date.now();
-    last = now;
-  }
 }
 
 // Pixels of the canvas that differ from the PNG at `file`, decoded by the browser itself.
@@ -659,7 +641,8 @@ describe('a page served without one of its files', () => {
     it(`says so in the page when ${file} is missing, and offers a reload`, async () => {
       const copy = path.join(work, file.replaceAll('/', '-'));
       cpSync(pageDir, copy, { recursive: true });
-      rmSync(path.join(copy, file));
+      // The file in every form the server could send it in.
+      for (const form of ['', '.gz', '.br']) rmSync(path.join(copy, file + form), { force: true });
       const { server, url } = await servePage(copy);
       try {
         const page = await browser.newPage();
