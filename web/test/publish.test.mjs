@@ -5,8 +5,9 @@
 //
 //   node --test web/test/publish.test.mjs
 //
-// Settings (environment): KIVPCX_NATIVE, the native kivpcx (default build/release/tools/kivpcx,
-// which publishes the page its build made); CHROMIUM, the browser (default: chromium on PATH).
+// Settings (environment): KIVPCX_NATIVE, the native kivpcx (default: tools/kivpcx of the build
+// of KIVMENU_NATIVE, else build/release/tools/kivpcx), which publishes the page its build made;
+// CHROMIUM, the browser (default: chromium on PATH).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
@@ -19,8 +20,10 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser, servePage, settle, waitFor } from '../page_harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const kivpcx = path.resolve(process.env.KIVPCX_NATIVE ??
-                            path.join(root, 'build/release/tools/kivpcx'));
+// The kivpcx of the native kivmenu's build, when that is named.
+const nativeBuild = process.env.KIVMENU_NATIVE
+  ? path.join(path.dirname(process.env.KIVMENU_NATIVE), '..') : path.join(root, 'build/release');
+const kivpcx = path.resolve(process.env.KIVPCX_NATIVE ?? path.join(nativeBuild, 'tools/kivpcx'));
 const hasBrotli = spawnSync('sh', ['-c', 'command -v brotli'], { stdio: 'ignore' }).status === 0;
 
 // The first screen's map, as GIMP writes one, with an entity in a label as any HTML may have.
