@@ -157,24 +157,36 @@ bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes, std::st
   return commit_output(out, error);
 }
 
-// `bytes` as a gzip file, at zlib's best.
-std::vector<uint8_t> gzipped(const std::vector<uint8_t>& bytes) {
+// `bytes` as a gzip file, at zlib's best; false when zlib has no memory for it.
+bool gzip(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
   z_stream z{};
   constexpr int kGzipWindow = 15 + 16;  // the largest window, with gzip's header
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 9, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, bytes.size()));
+  constexpr int kMemLevel = 9;
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, kMemLevel,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    return false;
+  }
+  out.resize(deflateBound(&z, bytes.size()));
   z.next_in = const_cast<Bytef*>(bytes.data());
   z.avail_in = static_cast<uInt>(bytes.size());
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
+  const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
   out.resize(z.total_out);
   deflateEnd(&z);
-  return out;
+  return done;
+}
+
+bool write_gzip(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  std::vector<uint8_t> packed;
+  if (gzip(bytes, packed)) return write_file(path.string() + ".gz", packed, error);
+  error = "out of memory for its gzip copy";
+  return false;
 }
 
 // PATH.br made by the brotli tool, written through the safe writer as the other files are;
-// false only when it is there and fails. Without the tool there is no brotli copy.
+// false only when it is there and fails. Without the tool there is no brotli copy, and none
+// left from an earlier publish to be sent for the new file.
 bool write_brotli(const fs::path& path, std::string& error) {
   const std::string target = path.string() + ".br";
   std::FILE* out = open_output(target, error);
@@ -186,7 +198,6 @@ bool write_brotli(const fs::path& path, std::string& error) {
   char* argv[] = {const_cast<char*>("brotli"),       const_cast<char*>("--best"),
                   const_cast<char*>("--stdout"),     const_cast<char*>("--"),
                   const_cast<char*>(source.c_str()), nullptr};
-  std::fflush(out);
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, "brotli", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -196,8 +207,14 @@ bool write_brotli(const fs::path& path, std::string& error) {
     platform::discard_replacement(out);
     // The shell's status for a command it cannot find: no brotli here, so no copy.
     const bool missing = spawned != 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127);
-    if (!missing) error = "brotli failed";
-    return missing;
+    if (!missing) {
+      error = "brotli failed";
+      return false;
+    }
+    std::error_code gone;
+    fs::remove(target, gone);
+    if (gone) error = "cannot remove the old copy " + target + ": " + gone.message();
+    return !gone;
   }
   return commit_output(out, error);
 }
@@ -205,11 +222,11 @@ bool write_brotli(const fs::path& path, std::string& error) {
 // `bytes` written as `name` in `dir`, with its compressed copies; false after telling why.
 bool publish_file(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
   const fs::path path = dir / name;
+  std::error_code made;
+  fs::create_directories(path.parent_path(), made);  // a failure shows in the write
   std::string error;
-  fs::create_directories(path.parent_path());
-  const bool written = write_file(path, bytes, error) &&
-                       write_file(path.string() + ".gz", gzipped(bytes), error) &&
-                       write_brotli(path, error);
+  const bool written =
+      write_file(path, bytes, error) && write_gzip(path, bytes, error) && write_brotli(path, error);
   if (!written) fail(app::EscapeControls(path.string()) + ": " + error);
   return written;
 }

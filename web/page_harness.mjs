@@ -98,3 +98,15 @@ export async function settle(page, log, picture, times) {
     last = now;
   }
 }
+
+// A page of 800x600 on `browser` at `address`: the page's log (console.log: its trace) goes on
+// `log`, its uncaught errors on `errors`.
+export async function openMenuPage(browser, address, log, errors) {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  page.on('console', (message) => {
+    if (message.type() === 'log') log.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address);
+  return page;
+}

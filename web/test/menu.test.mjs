@@ -21,7 +21,8 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, presents, servePage, settle, waitFor } from '../page_harness.mjs';
+import { launchBrowser, openMenuPage, presents, servePage, settle, waitFor }
+  from '../page_harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = path.resolve(process.env.KIVMENU_WEB_PAGE ?? path.join(root, 'build-web/page'));
@@ -157,12 +158,7 @@ describe('the menu as a web page', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?trace`);
+    page = await openMenuPage(browser, `${served.url}?trace`, log, errors);
     box = await page.locator('#screen').boundingBox();
   });
 
@@ -288,12 +284,7 @@ describe('the menu on the keyboard alone', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?trace`);
+    page = await openMenuPage(browser, `${served.url}?trace`, log, errors);
     ({ pressFor, pressTo } = menuKeys(page, log));
   });
 
@@ -395,12 +386,7 @@ describe('an example menu of one\'s own', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?menu=museum&trace`);
+    page = await openMenuPage(browser, `${served.url}?menu=museum&trace`, log, errors);
     box = await page.locator('#screen').boundingBox();
   });
 
@@ -461,12 +447,7 @@ describe('an example menu on the keyboard alone', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?menu=museum&trace`);
+    page = await openMenuPage(browser, `${served.url}?menu=museum&trace`, log, errors);
     ({ pressFor, pressTo } = menuKeys(page, log));
   });
 

@@ -17,7 +17,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, servePage, settle, waitFor } from '../page_harness.mjs';
+import { launchBrowser, openMenuPage, servePage, settle, waitFor } from '../page_harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 // The kivpcx of the native kivmenu's build, when that is named.
@@ -63,8 +63,8 @@ function makeMenu(dir, { menu = kMenu, map = kMap } = {}) {
   return path.join(dir, 'kiosk.toml');
 }
 
-function publish(menuFile, dir, program = kivpcx) {
-  return spawnSync(program, ['publish', menuFile, dir], { encoding: 'utf8' });
+function publish(menuFile, dir, program = kivpcx, env = process.env) {
+  return spawnSync(program, ['publish', menuFile, dir], { encoding: 'utf8', env });
 }
 
 // Every file under `dir`, by its path there.
@@ -91,13 +91,7 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
     const served = await servePage(site, { plain: true });
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-      if (message.type() === 'error') errors.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?trace`);
+    page = await openMenuPage(browser, `${served.url}?trace`, log, errors);
     box = await page.locator('#screen').boundingBox();
   });
 
@@ -192,6 +186,18 @@ describe('kivpcx publish', () => {
     assert.equal(run.status, 0, run.stderr);
     assert.equal(readFileSync(path.join(work, 'site-installed/kivmenu.js'), 'utf8'),
                  'the installed kivmenu.js');
+  });
+
+  // A machine without brotli: publish again into a folder published before with it.
+  it('writes gzip copies alone without the brotli tool, and leaves no old brotli copy', () => {
+    const site = path.join(work, 'site-again');
+    const menuFile = makeMenu(path.join(work, 'again'));
+    assert.equal(publish(menuFile, site).status, 0);
+    writeFileSync(path.join(site, 'menu/mu.pcx.br'), 'an old copy');
+    const run = publish(menuFile, site, kivpcx, { ...process.env, PATH: '/nonexistent' });
+    assert.equal(run.status, 0, run.stderr);
+    assert.deepEqual(listing(site).filter((file) => file.endsWith('.br')), []);
+    assert.ok(listing(site).includes('menu/mu.pcx.gz'));
   });
 
   it('writes nothing through a link in DIR', () => {
