@@ -15,7 +15,7 @@
 // browser (default: chromium on PATH).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -399,6 +399,15 @@ describe('an example menu of one\'s own', () => {
   it('starts on the hall of its own menu file', async () => {
     await settle(page, log, kMuseumStart, 1);
     assert.deepEqual(log, ['picture hall.pcx']);
+  });
+
+  it('has fetched the page\'s own files and the files of that menu alone', async () => {
+    const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map(({ name }) => new URL(name).pathname.slice(1)));
+    const menuFiles = readdirSync(path.dirname(kMuseum))
+      .filter((file) => /\.(toml|map|pcx)$/.test(file)).map((file) => `examples/museum/${file}`);
+    assert.deepEqual(fetched.sort(), ['examples/museum/files.json', 'kivmenu.js', 'kivmenu.wasm',
+                                      ...menuFiles].sort());
   });
 
   const shown = new Map([[kMuseumStart, 1]]);
