@@ -436,6 +436,15 @@ std::string_view view(const std::optional<std::string>& text) {
   return text ? std::string_view(*text) : std::string_view();
 }
 
+// libxml2 stops reading at this depth of elements, and says so only in an error; the page
+// refuses what it would refuse.
+constexpr int kMaxHtmlDepth = 256;
+
+std::string too_deep() {
+  return "nested deeper than " + std::to_string(kMaxHtmlDepth) +
+         " elements: an HTML map this deep is not read";
+}
+
 constexpr const char* kUnclosedComment =
     "a comment that is never closed (\"<!--\" with no \"-->\"): the rest of the map would be "
     "lost in it";
@@ -501,9 +510,6 @@ void read_html_areas(const std::vector<HtmlArea>& areas, MapRead& read, Report& 
 
 #if KIVMENU_HTML_MAPS
 
-// libxml2 stops reading at this depth of elements, and says so only in an error.
-constexpr int kMaxHtmlDepth = 256;
-
 // Where libxml2 gave up on the text or dropped the rest of it, as an error of the map; its
 // other errors are the slips of hand-written HTML that it mends as browsers do.
 struct HtmlLoss {
@@ -524,8 +530,7 @@ void on_html_error(void* context, xmlErrorPtr error) {
   loss.line = error->line > 0 ? error->line : 1;
   const auto* parser = static_cast<const xmlParserCtxt*>(error->ctxt);
   if (parser != nullptr && parser->nameNr >= kMaxHtmlDepth) {
-    loss.what = "nested deeper than " + std::to_string(kMaxHtmlDepth) +
-                " elements: an HTML map this deep is not read";
+    loss.what = too_deep();
   } else {
     loss.what = "HTML the parser gave up on here (" +
                 Quote(trim(error->message != nullptr ? error->message : "")) +
@@ -627,25 +632,43 @@ bool parse_html(std::string_view text, std::vector<HtmlArea>& areas, Report& rep
 // clang-format off
 
 // The areas of the maps in the text, parsed by the browser's DOMParser as a page of its own,
-// kept for web_take_map_areas; the size of what that one writes. Each area inside a <map>, in
-// the document's order: its line, then whether it has nohref, then shape, href, coords, alt and
-// title, each "=" and the value, or empty when the area has no such attribute; fields split by
-// \x1f, areas by \x1e. The parser gives no places: an area's line is that of the end of the
-// document's same-numbered <area tag in the text, comments skipped.
-EM_JS(int, web_map_areas, (const char* text, int size), {
+// kept for web_take_map_areas; the size of what that one writes. First the line of the first
+// element nested deeper than `max_depth` below <html> (0 when none is), then each area inside
+// a <map>, in the document's order: its line, whether it has nohref, then shape, href,
+// coords, alt and title, each "=" and the value, or empty when the area has no such attribute;
+// fields split by \x1f, records by \x1e. The parser gives no places: an element's line is that
+// of the end of the same-numbered start tag of its name in the text, comments skipped.
+EM_JS(int, web_map_areas, (const char* text, int size, int max_depth), {
   // No backslashes here: the macro makes a C string of this text.
   const [recordEnd, fieldEnd, newline] = [30, 31, 10].map((code) => String.fromCharCode(code));
   const source = UTF8ToString(text, size);
-  const ends = [];
-  const tags = /<!--[^]*?(?:-->|$)|<area(?![a-z0-9-])[^>]*>?/gi;
-  for (let match; (match = tags.exec(source)) !== null;) {
-    if (match[0].startsWith("<!--")) continue;
-    ends.push(source.slice(0, match.index + match[0].length).split(newline).length);
-  }
+  // The line where each start tag of that name ends, in the text's order, comments skipped.
+  const tagEnds = (name) => {
+    const ends = [];
+    const tags = new RegExp("<!--[^]*?(?:-->|$)|<" + name + "(?![a-z0-9-])[^>]*>?", "gi");
+    for (let match; (match = tags.exec(source)) !== null;) {
+      if (match[0].startsWith("<!--")) continue;
+      ends.push(source.slice(0, match.index + match[0].length).split(newline).length);
+    }
+    return ends;
+  };
   const doc = new DOMParser().parseFromString(source, "text/html");
+  // The first element deeper than libxml2 goes, <html> counted as 1: where it would give up.
+  let deep = 0;
+  const depths = new Map([[null, 0]]);
+  const walker = doc.createTreeWalker(doc.documentElement, NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.currentNode; node !== null && deep === 0; node = walker.nextNode()) {
+    const depth = depths.get(node.parentElement) + 1;
+    depths.set(node, depth);
+    if (depth > max_depth + 1) {
+      const same = [...doc.getElementsByTagName(node.localName)].indexOf(node);
+      deep = tagEnds(node.localName)[same] || 1;
+    }
+  }
   const field = (area, name) => area.hasAttribute(name)
       ? "=" + area.getAttribute(name).split(recordEnd).join("?").split(fieldEnd).join("?") : "";
-  const areas = [];
+  const ends = tagEnds("area");
+  const areas = [String(deep)];
   doc.querySelectorAll("area").forEach((area, i) => {
     if (area.parentElement === null || area.parentElement.closest("map") === null) return;
     areas.push([ends[i] || 1, area.hasAttribute("nohref") ? "1" : "0",
@@ -686,12 +709,17 @@ bool parse_html(std::string_view text, std::vector<HtmlArea>& areas, Report& rep
     report.at(unclosed_comment_line(text, 1), kUnclosedComment);
     return false;
   }
-  std::string found(static_cast<size_t>(web_map_areas(text.data(), static_cast<int>(text.size()))),
-                    '\0');
+  std::string found(
+      static_cast<size_t>(web_map_areas(text.data(), static_cast<int>(text.size()), kMaxHtmlDepth)),
+      '\0');
   web_take_map_areas(found.data(), static_cast<int>(found.size()));
   found.resize(found.size() - 1);
-  if (found.empty()) return true;
-  for (const std::string_view record : split(found, '\x1e')) {
+  const std::vector<std::string_view> records = split(found, '\x1e');
+  if (const int deep = std::atoi(std::string(records.front()).c_str()); deep != 0) {
+    report.at(deep, too_deep());
+    return false;
+  }
+  for (const std::string_view record : records) {
     const std::vector<std::string_view> fields = split(record, '\x1f');
     if (fields.size() != 7) continue;
     HtmlArea area;

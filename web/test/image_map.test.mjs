@@ -94,7 +94,15 @@ const kMaps = [
 
 // GIMP's HTML map made wrong in the ways a hand or another tool may; each is refused with the
 // same errors in both.
+// An area under `depth` elements in a map (libxml2 gives up past 256 elements deep), opening
+// a screen the menu does not have.
+const nested = (depth) => `<map>\n${'<div>\n'.repeat(depth)}` +
+  '<area coords="1,2,3,4" href="open:nowhere" alt="Out">\n</map>\n';
+
 const kFaults = [
+  // Deep, but read (its area's screen is missing, which both tell), then too deep.
+  ...[253, 254, 300].map((depth) => ({ name: `areas ${depth} elements deep`, text: nested(depth),
+                                       menu: { screens: [] } })),
   // GIMP drops the labels from CERN maps, which a menu needs.
   { name: 'GIMP\'s CERN map, which has no labels', map: 'mu_cern.map',
     text: readFileSync(path.join(fixtures, 'mu_cern.map'), 'utf8') },
