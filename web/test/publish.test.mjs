@@ -43,7 +43,7 @@ zones = "hall.html"
 
 [[screen]]
 id = "room"
-picture = "pics/_3.pcx"
+picture = "pics/room #3.pcx"
 zones = [
   { rect = [505, 390, 75, 53], action = "back", label = "Volver" },
 ]
@@ -57,7 +57,7 @@ const kBack = { x: 540, y: 410 };
 function makeMenu(dir, { menu = kMenu, map = kMap } = {}) {
   mkdirSync(path.join(dir, 'pics'), { recursive: true });
   copyFileSync(path.join(root, 'pictures/mu.pcx'), path.join(dir, 'mu.pcx'));
-  copyFileSync(path.join(root, 'pictures/_3.pcx'), path.join(dir, 'pics/_3.pcx'));
+  copyFileSync(path.join(root, 'pictures/_3.pcx'), path.join(dir, 'pics/room #3.pcx'));
   writeFileSync(path.join(dir, 'hall.html'), map);
   writeFileSync(path.join(dir, 'kiosk.toml'), menu);
   return path.join(dir, 'kiosk.toml');
@@ -103,13 +103,13 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
 
   it('writes the page and the menu\'s files, each with its compressed copies, into DIR', () => {
     const files = ['index.html', 'kivmenu.js', 'kivmenu.wasm', 'menu/files.json',
-                   'menu/hall.html', 'menu/kiosk.toml', 'menu/mu.pcx', 'menu/pics/_3.pcx'];
+                   'menu/hall.html', 'menu/kiosk.toml', 'menu/mu.pcx', 'menu/pics/room #3.pcx'];
     const forms = hasBrotli ? ['', '.br', '.gz'] : ['', '.gz'];
     assert.deepEqual(listing(site), files.flatMap((file) => forms.map((form) => file + form))
       .sort());
     assert.deepEqual(JSON.parse(readFileSync(path.join(site, 'menu/files.json'), 'utf8')),
                      { menu: 'kiosk.toml',
-                       files: ['kiosk.toml', 'hall.html', 'mu.pcx', 'pics/_3.pcx'] });
+                       files: ['kiosk.toml', 'hall.html', 'mu.pcx', 'pics/room #3.pcx'] });
     // Nothing beside DIR.
     assert.deepEqual(readdirSync(work).sort(), ['mine', 'site']);
   });
@@ -123,7 +123,7 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
 
   it('opens the second screen from a click on the map\'s first area, and goes back', async () => {
     await page.mouse.click(box.x + kRoom.x, box.y + kRoom.y);
-    await settle(page, log, 'pics/_3.pcx', 1);
+    await settle(page, log, 'pics/room #3.pcx', 1);
     await page.mouse.click(box.x + kBack.x, box.y + kBack.y);
     await settle(page, log, 'mu.pcx', 2);
   });
@@ -132,7 +132,7 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
     await page.mouse.click(box.x + kExit.x, box.y + kExit.y);
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
     assert.equal(await page.evaluate(() => Module.exitStatus), 0);
-    assert.deepEqual(log, ['picture mu.pcx', 'click hall zone 1', 'picture pics/_3.pcx',
+    assert.deepEqual(log, ['picture mu.pcx', 'click hall zone 1', 'picture pics/room #3.pcx',
                            'click room zone 1', 'picture mu.pcx', 'click hall zone 2']);
     assert.deepEqual(errors, []);
   });
@@ -145,8 +145,8 @@ describe('kivpcx publish', () => {
 
   // A menu that does not work is told as kivmenu tells it, with status 2, and nothing written.
   const refused = [
-    { what: 'a picture that is missing', says: 'pics/_3.pcx',
-      menu: kMenu, remove: 'pics/_3.pcx' },
+    { what: 'a picture that is missing', says: 'pics/room #3.pcx',
+      menu: kMenu, remove: 'pics/room #3.pcx' },
     { what: 'an area of the map with no link', says: 'hall.html:6: an area with no href',
       map: kMap.replace(' href="open:room"', '') },
     { what: 'a menu file with an error', says: 'kiosk.toml:',
