@@ -37,7 +37,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/diagnostic.h"
 #include "app/escaped.h"
@@ -50,6 +53,10 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#else
+#include <emscripten.h>
+
+#include <cstdlib>
 #endif
 
 namespace app {
@@ -414,18 +421,33 @@ void read_cern(std::string_view text, MapRead& read, Report& report) {
   });
 }
 
-#if KIVMENU_HTML_MAPS
+// ---- HTML, read by libxml2 natively and by the browser's own parser in the page ----
 
-// libxml2 stops reading at this depth of elements, and says so only in an error.
+// An <area> inside a <map>, as the HTML parser gives it: its attributes with entities decoded
+// (nullopt when it has none of that name), and the line where its tag ends, which for GIMP's
+// one-line tags is the tag's line.
+struct HtmlArea {
+  int line = 0;
+  bool nohref = false;
+  std::optional<std::string> shape, href, coords, alt, title;
+};
+
+std::string_view view(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
+}
+
+// libxml2 stops reading at this depth of elements, and says so only in an error; the page
+// refuses what it would refuse.
 constexpr int kMaxHtmlDepth = 256;
 
-// Where libxml2 gave up on the text or dropped the rest of it, as an error of the map; its
-// other errors are the slips of hand-written HTML that it mends as browsers do.
-struct HtmlLoss {
-  std::string_view text;
-  int line = 0;  // 0 while there is none
-  std::string what;
-};
+std::string too_deep() {
+  return "nested deeper than " + std::to_string(kMaxHtmlDepth) +
+         " elements: an HTML map this deep is not read";
+}
+
+constexpr const char* kUnclosedComment =
+    "a comment that is never closed (\"<!--\" with no \"-->\"): the rest of the map would be "
+    "lost in it";
 
 // The line of the comment that runs to the end of the text: the first "<!--" after the last
 // "-->".
@@ -435,22 +457,80 @@ int unclosed_comment_line(std::string_view text, int fallback) {
   return open == std::string_view::npos ? fallback : line_at(text, open);
 }
 
+// coords="X1,Y1,X2,Y2", spaces allowed around the commas.
+std::string parse_coords(std::string_view coords, int (&c)[4]) {
+  size_t count = 1;
+  for (char ch : coords) count += ch == ',' ? 1 : 0;
+  if (count != 4 || trim(coords).empty()) {
+    return "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + Quote(coords);
+  }
+  size_t pos = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = coords.find(',', pos);
+    const std::string_view part = trim(coords.substr(pos, comma - pos));
+    std::string why;
+    if (!parse_coordinate(part, c[i], why)) {
+      return why.empty() ? "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + Quote(coords)
+                         : why + " in coords " + Quote(coords);
+    }
+    pos = comma + 1;
+  }
+  return "";
+}
+
+// One <area> of a map; the reason when it is refused.
+std::string read_html_area(const HtmlArea& area, MapRead& read) {
+  if (area.nohref) {
+    // GIMP writes nohref for an area whose URL was left empty. In a page such an area still
+    // takes the click and does nothing; a zone must lead somewhere.
+    return "an area with nohref leads nowhere: give it a link, its action";
+  }
+  const std::string_view shape_word = trim(view(area.shape));
+  const AreaKind kind = shape_word.empty() ? AreaKind::kRect : kind_of(shape_word);
+  // shape="default" is the rest of the picture: the menu has no such zone.
+  if (kind == AreaKind::kDefault) return "";
+  if (kind != AreaKind::kRect) return refusal(kind, shape_word);
+  const std::string_view link = trim(view(area.href));
+  if (link.empty()) return "an area with no href: give it a link, its action";
+  if (!area.coords) return "a rectangle with no coords: give it coords=\"X1,Y1,X2,Y2\"";
+  int c[4] = {};
+  std::string fault = parse_coords(*area.coords, c);
+  if (!fault.empty()) return fault;
+  const std::string_view label = trim(view(area.alt)).empty() ? view(area.title) : view(area.alt);
+  return add_rect(read, c, link, LabelText(label), area.line);
+}
+
+void read_html_areas(const std::vector<HtmlArea>& areas, MapRead& read, Report& report) {
+  for (const HtmlArea& area : areas) {
+    if (report.full()) return;
+    const std::string fault = read_html_area(area, read);
+    if (!fault.empty()) report.at(area.line, fault);
+  }
+}
+
+#if KIVMENU_HTML_MAPS
+
+// Where libxml2 gave up on the text or dropped the rest of it, as an error of the map; its
+// other errors are the slips of hand-written HTML that it mends as browsers do.
+struct HtmlLoss {
+  std::string_view text;
+  int line = 0;  // 0 while there is none
+  std::string what;
+};
+
 void on_html_error(void* context, xmlErrorPtr error) {
   auto& loss = *static_cast<HtmlLoss*>(context);
   if (loss.line != 0) return;
   if (error->code == XML_ERR_COMMENT_NOT_FINISHED) {
     loss.line = unclosed_comment_line(loss.text, error->line);
-    loss.what =
-        "a comment that is never closed (\"<!--\" with no \"-->\"): the rest of the map "
-        "would be lost in it";
+    loss.what = kUnclosedComment;
     return;
   }
   if (error->level != XML_ERR_FATAL) return;
   loss.line = error->line > 0 ? error->line : 1;
   const auto* parser = static_cast<const xmlParserCtxt*>(error->ctxt);
   if (parser != nullptr && parser->nameNr >= kMaxHtmlDepth) {
-    loss.what = "nested deeper than " + std::to_string(kMaxHtmlDepth) +
-                " elements: an HTML map this deep is not read";
+    loss.what = too_deep();
   } else {
     loss.what = "HTML the parser gave up on here (" +
                 Quote(trim(error->message != nullptr ? error->message : "")) +
@@ -484,12 +564,8 @@ using XmlText = std::unique_ptr<xmlChar, XmlFree>;
 
 // An attribute's value, entities decoded, or null when the area has none.
 // libxml2's HTML parser gives element and attribute names in lower case.
-XmlText attribute(xmlNode* node, const char* name) {
+XmlText attribute_text(xmlNode* node, const char* name) {
   return XmlText(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
-}
-
-std::string_view view(const XmlText& text) {
-  return text ? std::string_view(reinterpret_cast<const char*>(text.get())) : std::string_view();
 }
 
 bool named(const xmlNode* node, const char* name) {
@@ -497,75 +573,37 @@ bool named(const xmlNode* node, const char* name) {
          xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
-// coords="X1,Y1,X2,Y2", spaces allowed around the commas.
-std::string parse_coords(std::string_view coords, int (&c)[4]) {
-  size_t count = 1;
-  for (char ch : coords) count += ch == ',' ? 1 : 0;
-  if (count != 4 || trim(coords).empty()) {
-    return "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + Quote(coords);
-  }
-  size_t pos = 0;
-  for (int i = 0; i < 4; ++i) {
-    const size_t comma = coords.find(',', pos);
-    const std::string_view part = trim(coords.substr(pos, comma - pos));
-    std::string why;
-    if (!parse_coordinate(part, c[i], why)) {
-      return why.empty() ? "a rectangle has 4 coords \"X1,Y1,X2,Y2\", not " + Quote(coords)
-                         : why + " in coords " + Quote(coords);
-    }
-    pos = comma + 1;
-  }
-  return "";
+std::optional<std::string> attribute(xmlNode* node, const char* name) {
+  const XmlText value = attribute_text(node, name);
+  if (!value) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(value.get()));
 }
 
-// One <area> of a map; the reason when it is refused.
-std::string read_html_area(xmlNode* node, int line, MapRead& read) {
-  if (xmlHasProp(node, reinterpret_cast<const xmlChar*>("nohref")) != nullptr) {
-    // GIMP writes nohref for an area whose URL was left empty. In a page such an area still
-    // takes the click and does nothing; a zone must lead somewhere.
-    return "an area with nohref leads nowhere: give it a link, its action";
-  }
-  const XmlText shape = attribute(node, "shape");
-  const std::string_view shape_word = trim(view(shape));
-  const AreaKind kind = shape_word.empty() ? AreaKind::kRect : kind_of(shape_word);
-  // shape="default" is the rest of the picture: the menu has no such zone.
-  if (kind == AreaKind::kDefault) return "";
-  if (kind != AreaKind::kRect) return refusal(kind, shape_word);
-  const XmlText href = attribute(node, "href");
-  const std::string_view link = trim(view(href));
-  if (link.empty()) return "an area with no href: give it a link, its action";
-  const XmlText coords = attribute(node, "coords");
-  if (!coords) return "a rectangle with no coords: give it coords=\"X1,Y1,X2,Y2\"";
-  int c[4] = {};
-  std::string fault = parse_coords(view(coords), c);
-  if (!fault.empty()) return fault;
-  XmlText label = attribute(node, "alt");
-  if (trim(view(label)).empty()) label = attribute(node, "title");
-  return add_rect(read, c, link, LabelText(view(label)), line);
+HtmlArea html_area(xmlNode* node) {
+  HtmlArea area;
+  // The line where the tag ends, which for GIMP's one-line tags is the tag's line.
+  area.line = static_cast<int>(xmlGetLineNo(node));
+  area.nohref = xmlHasProp(node, reinterpret_cast<const xmlChar*>("nohref")) != nullptr;
+  area.shape = attribute(node, "shape");
+  area.href = attribute(node, "href");
+  area.coords = attribute(node, "coords");
+  area.alt = attribute(node, "alt");
+  area.title = attribute(node, "title");
+  return area;
 }
 
 // Every <area> inside a <map>, in the document's order; areas elsewhere belong to no map and
 // are left alone, as a browser leaves them.
-void read_html_areas(xmlNode* node, bool in_map, MapRead& read, Report& report) {
-  for (; node != nullptr && !report.full(); node = node->next) {
+void find_html_areas(xmlNode* node, bool in_map, std::vector<HtmlArea>& areas) {
+  for (; node != nullptr; node = node->next) {
     if (node->type != XML_ELEMENT_NODE) continue;
-    if (in_map && named(node, "area")) {
-      // The line where the tag ends, which for GIMP's one-line tags is the tag's line.
-      const int line = static_cast<int>(xmlGetLineNo(node));
-      const std::string fault = read_html_area(node, line, read);
-      if (!fault.empty()) report.at(line, fault);
-    }
-    read_html_areas(node->children, in_map || named(node, "map"), read, report);
+    if (in_map && named(node, "area")) areas.push_back(html_area(node));
+    find_html_areas(node->children, in_map || named(node, "map"), areas);
   }
 }
 
-void read_html(std::string_view text, MapRead& read, Report& report) {
-  if (text.size() > kMaxHtmlMapBytes) {
-    report.file("larger than an HTML image map may be (more than " +
-                std::to_string(kMaxHtmlMapBytes) +
-                " bytes; a map of 255 areas takes about 26 KiB)");
-    return;
-  }
+// The areas of the maps in `text`; false after the report when the parser gave up on it.
+bool parse_html(std::string_view text, std::vector<HtmlArea>& areas, Report& report) {
   // UTF-8 whatever the page says: GIMP writes UTF-8 with no charset, and the text was checked.
   constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                            HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
@@ -578,23 +616,137 @@ void read_html(std::string_view text, MapRead& read, Report& report) {
   }
   if (loss.line != 0) {
     report.at(loss.line, loss.what);
-    return;
+    return false;
   }
   if (!doc) {
     report.at(1, "cannot be read as HTML");
-    return;
+    return false;
   }
-  read_html_areas(xmlDocGetRootElement(doc.get()), false, read, report);
+  find_html_areas(xmlDocGetRootElement(doc.get()), false, areas);
+  return true;
 }
 
 #else
 
-void read_html(std::string_view text, MapRead&, Report& report) {
-  report.at(line_at(text, find_map_tag(text)),
-            "HTML image maps are not read by this build; save the map as NCSA or CERN");
+// clang-format would break the JavaScript of the EM_JS blocks below.
+// clang-format off
+
+// The areas of the maps in the text, parsed by the browser's DOMParser as a page of its own,
+// kept for web_take_map_areas; the size of what that one writes. First the line of the first
+// element nested deeper than `max_depth` below <html> (0 when none is), then each area inside
+// a <map>, in the document's order: its line, whether it has nohref, then shape, href,
+// coords, alt and title, each "=" and the value, or empty when the area has no such attribute;
+// fields split by \x1f, records by \x1e. The parser gives no places: an element's line is that
+// of the end of the same-numbered start tag of its name in the text, comments skipped.
+EM_JS(int, web_map_areas, (const char* text, int size, int max_depth), {
+  // No backslashes here: the macro makes a C string of this text.
+  const [recordEnd, fieldEnd, newline] = [30, 31, 10].map((code) => String.fromCharCode(code));
+  const source = UTF8ToString(text, size);
+  // The line where each start tag of that name ends, in the text's order, comments skipped.
+  const tagEnds = (name) => {
+    const ends = [];
+    const tags = new RegExp("<!--[^]*?(?:-->|$)|<" + name + "(?![a-z0-9-])[^>]*>?", "gi");
+    for (let match; (match = tags.exec(source)) !== null;) {
+      if (match[0].startsWith("<!--")) continue;
+      ends.push(source.slice(0, match.index + match[0].length).split(newline).length);
+    }
+    return ends;
+  };
+  const doc = new DOMParser().parseFromString(source, "text/html");
+  // The first element deeper than libxml2 goes, <html> counted as 1: where it would give up.
+  let deep = 0;
+  const depths = new Map([[null, 0]]);
+  const walker = doc.createTreeWalker(doc.documentElement, NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.currentNode; node !== null && deep === 0; node = walker.nextNode()) {
+    const depth = depths.get(node.parentElement) + 1;
+    depths.set(node, depth);
+    if (depth > max_depth + 1) {
+      const same = [...doc.getElementsByTagName(node.localName)].indexOf(node);
+      deep = tagEnds(node.localName)[same] || 1;
+    }
+  }
+  const field = (area, name) => area.hasAttribute(name)
+      ? "=" + area.getAttribute(name).split(recordEnd).join("?").split(fieldEnd).join("?") : "";
+  const ends = tagEnds("area");
+  const areas = [String(deep)];
+  doc.querySelectorAll("area").forEach((area, i) => {
+    if (area.parentElement === null || area.parentElement.closest("map") === null) return;
+    areas.push([ends[i] || 1, area.hasAttribute("nohref") ? "1" : "0",
+                ...["shape", "href", "coords", "alt", "title"].map((name) => field(area, name))]
+                   .join(fieldEnd));
+  });
+  Module.kivmenuMapAreas = areas.join(recordEnd);
+  return lengthBytesUTF8(Module.kivmenuMapAreas) + 1;
+});
+
+EM_JS(void, web_take_map_areas, (char* out, int size), {
+  stringToUTF8(Module.kivmenuMapAreas, out, size);
+  delete Module.kivmenuMapAreas;
+});
+
+// clang-format on
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+  std::vector<std::string_view> parts;
+  for (size_t end = text.find(at);; end = text.find(at)) {
+    parts.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return parts;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::optional<std::string> attribute(std::string_view field) {
+  if (field.empty()) return std::nullopt;
+  return std::string(field.substr(1));
+}
+
+bool parse_html(std::string_view text, std::vector<HtmlArea>& areas, Report& report) {
+  // The browser reads on to the end where libxml2 gives up; the one loss both see is a comment
+  // that swallows the rest, told as libxml2 tells it.
+  const size_t close = text.rfind("-->");
+  if (text.find("<!--", close == std::string_view::npos ? 0 : close + 3) !=
+      std::string_view::npos) {
+    report.at(unclosed_comment_line(text, 1), kUnclosedComment);
+    return false;
+  }
+  std::string found(
+      static_cast<size_t>(web_map_areas(text.data(), static_cast<int>(text.size()), kMaxHtmlDepth)),
+      '\0');
+  web_take_map_areas(found.data(), static_cast<int>(found.size()));
+  found.resize(found.size() - 1);
+  const std::vector<std::string_view> records = split(found, '\x1e');
+  if (const int deep = std::atoi(std::string(records.front()).c_str()); deep != 0) {
+    report.at(deep, too_deep());
+    return false;
+  }
+  for (const std::string_view record : records) {
+    const std::vector<std::string_view> fields = split(record, '\x1f');
+    if (fields.size() != 7) continue;
+    HtmlArea area;
+    area.line = std::max(1, std::atoi(std::string(fields[0]).c_str()));
+    area.nohref = fields[1] == "1";
+    area.shape = attribute(fields[2]);
+    area.href = attribute(fields[3]);
+    area.coords = attribute(fields[4]);
+    area.alt = attribute(fields[5]);
+    area.title = attribute(fields[6]);
+    areas.push_back(std::move(area));
+  }
+  return true;
 }
 
 #endif
+
+void read_html(std::string_view text, MapRead& read, Report& report) {
+  if (text.size() > kMaxHtmlMapBytes) {
+    report.file("larger than an HTML image map may be (more than " +
+                std::to_string(kMaxHtmlMapBytes) +
+                " bytes; a map of 255 areas takes about 26 KiB)");
+    return;
+  }
+  std::vector<HtmlArea> areas;
+  if (parse_html(text, areas, report)) read_html_areas(areas, read, report);
+}
 
 }  // namespace
 

@@ -125,11 +125,15 @@ platform::Program menu_program(const BundledPictures& bundled, const std::string
 }
 
 // The host takes the zones the menu reports for the screen it shows: a window's keys walk them
-// and its title names the one under the pointer; with --show-zones it outlines them too.
-void report_zones_to(platform::Host& host, bool outlined) {
+// and its title names the one under the pointer; with --show-zones it outlines them too. The
+// page also tells each screen shown, by its title (else its id), and its text.
+void report_screens_to(platform::Host& host, bool outlined) {
   host.outline_zones(outlined);
   app::SetZoneListener(
       [&host](const std::vector<app::ShownZone>& zones) { host.set_zones(app::HostZones(zones)); });
+  app::SetScreenListener([&host](const app::MenuScreen& s) {
+    host.show_screen(s.title.empty() ? s.id : s.title, s.text);
+  });
 }
 
 // Where the menu's pictures may come from when no option names them.
@@ -214,6 +218,8 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
         kName, "cannot open the pictures folder " + chosen.pictures + ": " + std::strerror(errno));
     return platform::kProgramUsage;
   }
+  platform::Host& host = platform::program_host();
+  host.set_language(chosen.menu.lang);
   app::UseMenu(std::move(chosen.menu));
   if (args.count("--trace") != 0) {
     if (chosen.current) {
@@ -222,7 +228,7 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
     }
     app::SetScreenLog(stderr);
   }
-  report_zones_to(platform::program_host(), args.count("--show-zones") != 0);
+  report_screens_to(host, args.count("--show-zones") != 0);
   return app::main();
 }
 

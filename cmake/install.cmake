@@ -28,7 +28,7 @@ function(kivlib_install export)
 endfunction()
 
 kivlib_install(kivlibTargets kivlib kivlib_platform)
-kivlib_install(kivlibScriptsTargets kivlib_scripts)
+kivlib_install(kivlibScriptsTargets kivlib_scripts kivlib_snapshots)
 # The window component is the entry point with the back end it opens; the back end alone would
 # leave a program with no way to set up its machine.
 set(KIVLIB_WINDOW_BUILT OFF)

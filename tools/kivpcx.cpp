@@ -25,6 +25,7 @@
 #include "tools/pcx_report.h"
 #include "tools/picture_art.h"
 #include "tools/png_image.h"
+#include "tools/publish.h"
 #include "tools/quantise.h"
 
 namespace {
@@ -558,6 +559,7 @@ const Command kCommands[] = {
      "pictures already in DIR unless --force. Writes nothing when a picture's name would leave\n"
      "DIR: an absolute path, a \"..\", or a link in DIR that leads out of it.\n",
      cmd_template},
+    {"publish", tools::kPublishUsage, tools::publish},
 };
 
 void usage(FILE* out) {
@@ -569,6 +571,7 @@ void usage(FILE* out) {
       "  from-png IN.png OUT.pcx   a 640x480 PNG as a menu picture (--shared: a set's)\n"
       "  check MENU.toml | DIR     do a menu and its pictures work?\n"
       "  template DIR              a menu's pictures with their zones drawn, to paint over\n"
+      "  publish MENU.toml DIR     the menu as a web page, for any static web server\n"
       "kivpcx --version prints its name and version.\n"
       "Exit status: 0 done, 1 failed (with a message), 2 bad arguments.\n",
       out);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: Zlib
 # Builds the menu's web page with Debian's emscripten: build.sh [BUILD_DIR] (default build-web).
-# The page lands in BUILD_DIR/page.
+# The page lands in BUILD_DIR/page, each file with its .gz (and .br) copy.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-web}"
@@ -23,4 +23,10 @@ fi
 cd "$root"
 emcmake cmake --preset web -B "$build" -DTOMLPLUSPLUS_INCLUDE_DIR="$toml_include"
 cmake --build "$build"
+# Precompressed copies of every file of the page, which web/serve.sh (and a server set up as
+# docs/web.md says) sends to a browser that takes them: gzip, and brotli where it is installed.
+find "$build/page" -type f ! -name '*.gz' ! -name '*.br' | while read -r file; do
+  gzip -9 -n -k -f "$file"
+  if command -v brotli >/dev/null 2>&1; then brotli -q 11 -k -f "$file"; fi
+done
 echo "page: $build/page"

@@ -38,10 +38,14 @@ function freePort() {
 }
 
 // Serves the page in `pageDir` on a free port of this machine; its process and address.
-export async function servePage(pageDir) {
+// `plain`: served by python3's own http.server, as any static server would, with no
+// precompressed copies sent.
+export async function servePage(pageDir, { plain = false } = {}) {
   const port = await freePort();
-  const server = spawn(path.join(root, 'web/serve.sh'), [pageDir, String(port)],
-                       { stdio: 'ignore' });
+  const server = plain
+    ? spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
+                        '--directory', pageDir], { stdio: 'ignore' })
+    : spawn(path.join(root, 'web/serve.sh'), [pageDir, String(port)], { stdio: 'ignore' });
   const url = `http://127.0.0.1:${port}/`;
   for (const deadline = Date.now() + kStepTimeoutMs; Date.now() < deadline;) {
     if (server.exitCode !== null) throw new Error(`serve.sh ended with ${server.exitCode}`);
@@ -72,4 +76,37 @@ export async function waitFor(condition, what) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error(`timed out waiting for ${what}`);
+}
+
+// A screen has settled when the canvas has not been drawn for this long.
+const kQuietMs = 700;
+
+// How many times the page has drawn the canvas.
+export const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
+
+// Waits until the page's log has shown `picture` `times` times, then until drawing stops.
+export async function settle(page, log, picture, times) {
+  const line = `picture ${picture}`;
+  await waitFor(() => log.filter((text) => text === line).length >= times,
+                `"${line}" ${times} time(s); the page logged ${JSON.stringify(log)}`);
+  let last = await presents(page);
+  let quietSince = Date.now();
+  while (Date.now() - quietSince < kQuietMs) {
+    await page.waitForTimeout(100);
+    const now = await presents(page);
+    if (now !== last) quietSince = Date.now();
+    last = now;
+  }
+}
+
+// A page of 800x600 on `browser` at `address`: the page's log (console.log: its trace) goes on
+// `log`, its uncaught errors on `errors`.
+export async function openMenuPage(browser, address, log, errors) {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  page.on('console', (message) => {
+    if (message.type() === 'log') log.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address);
+  return page;
 }

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: Zlib
 # The menu as a web page in one command; installs what is missing first (as root or via sudo).
 #   web/run.sh [PORT]   build the page, then serve it on http://127.0.0.1:PORT/ (default 8080)
-#   web/run.sh test     build the page, then the browser test against the native kivmenu
-#                       (KIVMENU_NATIVE, or built here in build-web-native)
+#   web/run.sh test     build the page, then the browser tests against the native kivmenu
+#                       and kivpcx (KIVMENU_NATIVE and the kivpcx of its build, or both
+#                       built here in build-web-native)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -45,9 +46,10 @@ native_menu() {
     return
   fi
   build="$root/build-web-native"
+  # kivpcx too, with the page its build makes, for the test of kivpcx publish.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVLIB_BUILD_TESTS=OFF \
-    -DKIVLIB_BUILD_BENCH=OFF -DKIVLIB_BUILD_TOOLS=OFF >&2
-  cmake --build "$build" --target kivmenu >&2
+    -DKIVLIB_BUILD_BENCH=OFF -DKIVLIB_BUILD_TOOLS=ON -DKIVMENU_BUILD_PAGE=ON >&2
+  cmake --build "$build" --target kivmenu kivpcx kivmenu_web_page >&2
   echo "$build/app/kivmenu"
 }
 

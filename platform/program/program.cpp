@@ -21,8 +21,13 @@
 #include "platform/input_script.h"
 #include "platform/machine.h"
 #include "platform/script_recorder.h"
-// Declarations only: the window's code is linked in when KIVLIB_PROGRAM_HAVE_SDL is set.
+// Declarations only: the window's code is linked in when KIVLIB_PROGRAM_HAVE_SDL is set, the
+// page's when KIVLIB_PROGRAM_HAVE_WEB is.
+#ifdef KIVLIB_PROGRAM_HAVE_SDL
 #include "platform/sdl_backend.h"
+#elif defined(KIVLIB_PROGRAM_HAVE_WEB)
+#include "platform/web_backend.h"
+#endif
 
 namespace platform {
 
@@ -277,6 +282,15 @@ bool snapshot_folder_ok(const Program& program, const std::string& dir) {
   return error == 0;
 }
 
+#ifdef KIVLIB_PROGRAM_HAVE_PNG
+constexpr SnapshotWriter kSnapshots{write_png, why_png_not_written};
+#else
+// A build with no PNG writer (the page) plays scripts but takes no snapshots.
+bool no_snapshot(const std::string&, const Frame&) { return false; }
+const char* why_no_snapshot(const Frame&) { return "this build writes no PNG snapshots"; }
+constexpr SnapshotWriter kSnapshots{no_snapshot, why_no_snapshot};
+#endif
+
 // The script's player; nullptr (after the message) when the script or its folder is wrong.
 std::unique_ptr<Backend> open_script(const Program& program, const MachineOptions& m) {
   InputScript script;
@@ -284,7 +298,7 @@ std::unique_ptr<Backend> open_script(const Program& program, const MachineOption
   const std::string dir = m.snapshots.empty() ? "." : m.snapshots;
   if (!script.snapshots.empty() && !snapshot_folder_ok(program, dir)) return nullptr;
   auto player = std::make_unique<ScriptedBackend>(
-      script, absolute(dir), ScriptExits{kProgramScriptEnded, kProgramSnapshotFailed});
+      script, absolute(dir), ScriptExits{kProgramScriptEnded, kProgramSnapshotFailed}, kSnapshots);
   g_host = player.get();
   g_player = player.get();
   return player;
@@ -292,11 +306,13 @@ std::unique_ptr<Backend> open_script(const Program& program, const MachineOption
 
 // ---- the window ----
 
+#ifndef KIVLIB_PROGRAM_HAVE_WEB
 // Why there is no window, on stderr, and the program's own message on stdout.
 void tell_no_display(const Program& program, const std::string& why) {
   tell(program.name, why + "; try --headless");
   std::fputs(program.no_display_message.c_str(), stdout);
 }
+#endif
 
 #ifdef KIVLIB_PROGRAM_HAVE_SDL
 bool open_recorder(const Program& program, const std::string& path,
@@ -334,6 +350,16 @@ std::unique_ptr<Backend> open_window(const Program& program, const MachineOption
   if (recorder) window->record_to(std::move(recorder));
   g_host = window.get();
   return window;
+}
+#elif defined(KIVLIB_PROGRAM_HAVE_WEB)
+WebBackend* g_page = nullptr;  // the page's canvas, in a build for the browser
+
+// In the browser the page's canvas is the window; the window's own options do nothing there.
+std::unique_ptr<Backend> open_window(const Program&, const MachineOptions&, int&) {
+  auto page = std::make_unique<WebBackend>();
+  g_page = page.get();
+  g_host = page.get();
+  return page;
 }
 #else
 std::unique_ptr<Backend> open_window(const Program& program, const MachineOptions&, int& status) {
@@ -448,7 +474,14 @@ int run_program(int argc, char** argv, const Program& program,
   catch_stop_signals(kProgramSignalBase);
   status = body(line.own);
   if (line.machine.trace_calls) print_trace(program, platform::machine());
-  return finish_run(program, status);
+  status = finish_run(program, status);
+#ifdef KIVLIB_PROGRAM_HAVE_WEB
+  // The last picture drawn before the page takes over. Once the program has slept, the runtime
+  // drops what main returns; exit() still takes the status to the page.
+  if (g_page != nullptr) g_page->flush(machine);
+  std::exit(status);
+#endif
+  return status;
 }
 
 Host& program_host() {

@@ -11,7 +11,6 @@
 
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
-#include "platform/png_snapshot.h"
 
 namespace platform {
 
@@ -265,11 +264,12 @@ ScriptParse parse_input_script(std::string_view text) {
 }
 
 ScriptedBackend::ScriptedBackend(const InputScript& script, std::string snapshot_dir,
-                                 ScriptExits exits)
+                                 ScriptExits exits, SnapshotWriter writer)
     : snapshots_(script.snapshots),
       end_ns_(script.end_ns),
       snapshot_dir_(std::move(snapshot_dir)),
-      exits_(exits) {
+      exits_(exits),
+      writer_(writer) {
   for (const InputEvent& event : script.events) input_.schedule(event);
   plan_next_tick();
 }
@@ -320,9 +320,9 @@ void ScriptedBackend::take_due_snapshots(Machine& machine) {
     if (snapshot.at_ns > machine.now_ns()) return;
     const std::string path = (std::filesystem::path(snapshot_dir_) / snapshot.name).string();
     const Frame frame = machine.frame();
-    if (write_png(path, frame)) continue;
+    if (writer_.write(path, frame)) continue;
     end_if_stopped(machine);
-    std::fprintf(stderr, "snapshot %s not written: %s\n", path.c_str(), why_png_not_written(frame));
+    std::fprintf(stderr, "snapshot %s not written: %s\n", path.c_str(), writer_.why_not(frame));
     machine.exit(exits_.snapshot_failed);
   }
 }

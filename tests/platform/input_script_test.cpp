@@ -256,11 +256,15 @@ class ScriptedBackendTest : public ::testing::Test {
   void TearDown() override { platform::reset_headless_machine(); }
 
   void play(const std::string& text) {
+    play_with(text, {platform::write_png, platform::why_png_not_written});
+  }
+
+  void play_with(const std::string& text, platform::SnapshotWriter writer) {
     const platform::ScriptParse parse = parse_input_script(text);
     ASSERT_TRUE(parse.ok()) << parse.error;
     m = &platform::install_machine(std::make_unique<platform::Machine>(
         platform::MachineConfig{},
-        std::make_unique<platform::ScriptedBackend>(parse.script, dir.string(), kExits)));
+        std::make_unique<platform::ScriptedBackend>(parse.script, dir.string(), kExits, writer)));
     m->catch_exits();
   }
 
@@ -385,6 +389,36 @@ TEST_F(ScriptedBackendTest, WritesSnapshotsWhenMachineTimeReachesThem) {
   EXPECT_EQ(pixel(319, 0), std::make_tuple(255, 130, 0));
   EXPECT_EQ(pixel(0, 0), std::make_tuple(0, 0, 0));
   EXPECT_EQ(pixel(319, 199), std::make_tuple(0, 0, 0));
+}
+
+// A build with no PNG writer gives the player its own: the player writes through it and tells
+// its reason when it fails.
+struct RefusingWriter {
+  static inline std::vector<std::string> paths;
+  static bool write(const std::string& path, const platform::Frame&) {
+    paths.push_back(path);
+    return false;
+  }
+  static const char* why_not(const platform::Frame&) { return "this writer takes none"; }
+};
+
+TEST_F(ScriptedBackendTest, WritesSnapshotsThroughTheWriterItIsGiven) {
+  RefusingWriter::paths.clear();
+  play_with("wait 20\nsnapshot shot.png\nwait 1000\nmove 1 1",
+            {RefusingWriter::write, RefusingWriter::why_not});
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    m->advance_to(20 * kMs);
+    platform::inportb(0x3DA);
+  } catch (const platform::ExitRequest& exit) {
+    status = exit.status;
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(RefusingWriter::paths, std::vector<std::string>{(dir / "shot.png").string()});
+  EXPECT_NE(said.find("shot.png not written: this writer takes none"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
 }
 
 TEST_F(ScriptedBackendTest, EndsWithStatusThreeWhenTheProgramOutwaitsTheScript) {

@@ -15,21 +15,20 @@
 // browser (default: chromium on PATH).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, servePage, waitFor } from '../page_harness.mjs';
+import { launchBrowser, openMenuPage, presents, servePage, settle, waitFor }
+  from '../page_harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = path.resolve(process.env.KIVMENU_WEB_PAGE ?? path.join(root, 'build-web/page'));
 const nativeMenu = path.resolve(process.env.KIVMENU_NATIVE ??
                                 path.join(root, 'build/release/app/kivmenu'));
 
-// A screen has settled when the canvas has not been drawn for this long.
-const kQuietMs = 700;
 // How long the idle page is watched, and the most of a core its renderer may use meanwhile
 // (a static page with a canvas uses about 0.2%).
 const kIdleWatchMs = 30_000;
@@ -55,7 +54,6 @@ function headlessSnapshots(dir, script, menuArgs = []) {
   return run.stderr.split('\n').filter((line) => line !== '');
 }
 
-const presents = (page) => page.evaluate(() => Module.web?.presents ?? 0);
 const statusText = (page) => page.locator('#status').textContent();
 // What the page's live region, for screen readers, says is under the pointer.
 const zoneText = (page) => page.locator('#zone').textContent();
@@ -82,21 +80,6 @@ async function rendererOf(cdp, page) {
   const after = await cpuSeconds(cdp);
   const gain = (id) => after.get(id) - (before.get(id) ?? 0);
   return [...after.keys()].reduce((best, id) => (gain(id) > gain(best) ? id : best));
-}
-
-// Waits until the page's log has shown `picture` `times` times, then until drawing stops.
-async function settle(page, log, picture, times) {
-  const line = `picture ${picture}`;
-  await waitFor(() => log.filter((text) => text === line).length >= times,
-                `"${line}" ${times} time(s); the page logged ${JSON.stringify(log)}`);
-  let last = await presents(page);
-  let quietSince = Date.now();
-  while (Date.now() - quietSince < kQuietMs) {
-    await page.waitForTimeout(100);
-    const now = await presents(page);
-    if (now !== last) quietSince = Date.now();
-    last = now;
-  }
 }
 
 // Pixels of the canvas that differ from the PNG at `file`, decoded by the browser itself.
@@ -183,12 +166,7 @@ describe('the menu as a web page', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?trace`);
+    page = await openMenuPage(browser, `${served.url}?trace`, log, errors);
     box = await page.locator('#screen').boundingBox();
   });
 
@@ -316,12 +294,7 @@ describe('the menu on the keyboard alone', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?trace`);
+    page = await openMenuPage(browser, `${served.url}?trace`, log, errors);
     ({ pressFor, pressTo } = menuKeys(page, log));
   });
 
@@ -424,12 +397,7 @@ describe('an example menu of one\'s own', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?menu=museum&trace`);
+    page = await openMenuPage(browser, `${served.url}?menu=museum&trace`, log, errors);
     box = await page.locator('#screen').boundingBox();
   });
 
@@ -442,6 +410,15 @@ describe('an example menu of one\'s own', () => {
   it('starts on the hall of its own menu file', async () => {
     await settle(page, log, kMuseumStart, 1);
     assert.deepEqual(log, ['picture hall.pcx']);
+  });
+
+  it('has fetched the page\'s own files and the files of that menu alone', async () => {
+    const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map(({ name }) => new URL(name).pathname.slice(1)));
+    const menuFiles = readdirSync(path.dirname(kMuseum))
+      .filter((file) => /\.(toml|map|pcx)$/.test(file)).map((file) => `examples/museum/${file}`);
+    assert.deepEqual(fetched.sort(), ['examples/museum/files.json', 'kivmenu.js', 'kivmenu.wasm',
+                                      ...menuFiles].sort());
   });
 
   const shown = new Map([[kMuseumStart, 1]]);
@@ -492,12 +469,7 @@ describe('an example menu on the keyboard alone', () => {
     const served = await servePage(pageDir);
     server = served.server;
     browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    page.on('console', (message) => {
-      if (message.type() === 'log') log.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${served.url}?menu=museum&trace`);
+    page = await openMenuPage(browser, `${served.url}?menu=museum&trace`, log, errors);
     ({ pressFor, pressTo } = menuKeys(page, log));
   });
 
@@ -668,11 +640,13 @@ describe('a page served without one of its files', () => {
     rmSync(work, { recursive: true, force: true });
   });
 
-  for (const file of ['kivmenu.wasm', 'kivmenu.data', 'kivmenu.js']) {
+  // The program's files, the menu's list of files, and a file that list names.
+  for (const file of ['kivmenu.wasm', 'kivmenu.js', 'menu/files.json', 'menu/mu.pcx']) {
     it(`says so in the page when ${file} is missing, and offers a reload`, async () => {
-      const copy = path.join(work, file);
+      const copy = path.join(work, file.replaceAll('/', '-'));
       cpSync(pageDir, copy, { recursive: true });
-      rmSync(path.join(copy, file));
+      // The file in every form the server could send it in.
+      for (const form of ['', '.gz', '.br']) rmSync(path.join(copy, file + form), { force: true });
       const { server, url } = await servePage(copy);
       try {
         const page = await browser.newPage();

@@ -386,7 +386,7 @@ describe('a visit with no network', () => {
       });
       await waitFor(async () => {
         const paths = await kept();
-        return ['/', '/kivmenu.js', '/kivmenu.wasm', '/kivmenu.data'].every((p) =>
+        return ['/', '/kivmenu.js', '/kivmenu.wasm', '/menu/files.json', '/menu/mu.pcx'].every((p) =>
           paths.includes(p));
       }, 'the page and its menu to be kept');
       await context.setOffline(true);

@@ -39,7 +39,10 @@
 // An option of the program's own (Program::options) is told apart by its name and reaches the
 // program in ProgramArguments; the machine's names cannot be taken. Every option may come in
 // any order; one given twice keeps its last value. A build without the window back end runs
-// headless only: a run in the window is then a run without a display (see below).
+// headless only: a run in the window is then a run without a display (see below). In a build
+// for the browser (emscripten, with the web back end) the window is the page's canvas: the
+// window's options do nothing there, scripts take no snapshots (no PNG writer), and the status
+// reaches the page through exit().
 //
 // EXIT STATUSES (ProgramStatus): the program's own result when it returns; kProgramDone when
 // the user closes the window; kProgramFailed when no window can be opened (no display: DISPLAY

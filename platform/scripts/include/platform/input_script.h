@@ -40,6 +40,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/png_snapshot.h"
 
 namespace platform {
 
@@ -71,6 +72,13 @@ struct ScriptExits {
   int snapshot_failed;  // a snapshot could not be written
 };
 
+// How the player writes a snapshot: `write` makes the file (false when it cannot), `why_not` says
+// why it just failed, for a message. Natively PNG files; a build with no PNG writer passes its own.
+struct SnapshotWriter {
+  bool (*write)(const std::string& path, const Frame& frame);
+  const char* (*why_not)(const Frame& frame);
+};
+
 // The headless back end playing a script: its input goes through a HeadlessBackend, its
 // snapshots are written when machine time reaches them. A snapshot that cannot be written is
 // told on stderr and ends the program with `snapshot_failed`: what the script was run for is
@@ -81,7 +89,8 @@ class ScriptedBackend : public Backend, public Host {
  public:
   static constexpr int64_t kGraceNs = 5'000'000'000;
 
-  ScriptedBackend(const InputScript& script, std::string snapshot_dir, ScriptExits exits);
+  ScriptedBackend(const InputScript& script, std::string snapshot_dir, ScriptExits exits,
+                  SnapshotWriter writer = {write_png, why_png_not_written});
 
   void tick(Machine& machine) override;
   void idle(Machine& machine) override;
@@ -106,6 +115,7 @@ class ScriptedBackend : public Backend, public Host {
   int64_t end_ns_;
   std::string snapshot_dir_;
   ScriptExits exits_;
+  SnapshotWriter writer_;
   int64_t waited_after_end_ns_ = 0;  // machine time spent in idle() since the last step
 };
 

@@ -50,8 +50,8 @@ class WebBackend : public PacedBackend {
   // Draws the picture now if it changed: the last one of a program that has ended.
   void flush(Machine& machine) { present_now(machine); }
   // The page is told the screen shown (what it is called and its text) and the menu's language.
-  void show_screen(const std::string& name, const std::string& text);
-  void set_language(const std::string& lang);
+  void show_screen(const std::string& name, const std::string& text) override;
+  void set_language(const std::string& lang) override;
 
  private:
   void start(Machine& machine) override;

@@ -4,6 +4,7 @@
 // asks for it through program_host() (platform/program.h) and never needs to know which it got.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/host/zone_route.h"
@@ -18,6 +19,15 @@ class Host {
   virtual void set_zones(std::vector<HostZone> zones) { (void)zones; }
   // Whether the zones are outlined over the picture (only a host that draws it does).
   virtual void outline_zones(bool on) { (void)on; }
+  // The screen shown now: what it is called and its text, for a host that tells them (the
+  // page's title and screen reader).
+  virtual void show_screen(const std::string& name, const std::string& text) {
+    (void)name;
+    (void)text;
+  }
+  // The language of the program's words (a language tag such as "es"), for a host with words of
+  // its own; empty: not said.
+  virtual void set_language(const std::string& lang) { (void)lang; }
 };
 
 }  // namespace platform
