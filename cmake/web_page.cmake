@@ -24,9 +24,13 @@ file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kivlib/*.
      ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/*.txt
      ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.in
      ${PROJECT_SOURCE_DIR}/app/*.txt ${PROJECT_SOURCE_DIR}/web/*.html
-     ${PROJECT_SOURCE_DIR}/web/*.txt ${PROJECT_SOURCE_DIR}/web/build.sh
+     ${PROJECT_SOURCE_DIR}/web/*.txt ${PROJECT_SOURCE_DIR}/web/*.js
+     ${PROJECT_SOURCE_DIR}/web/*.webmanifest ${PROJECT_SOURCE_DIR}/web/icons/*.png
+     ${PROJECT_SOURCE_DIR}/web/build.sh
      ${PROJECT_SOURCE_DIR}/pictures/*)
-set(page_files index.html kivmenu.js kivmenu.wasm)
+# The page's own files, as tools/publish.cpp copies them (kPageFiles).
+set(page_files index.html kivmenu.js kivmenu.wasm sw.js manifest.webmanifest icon-32.png
+               icon-192.png icon-256.png)
 list(TRANSFORM page_files PREPEND ${KIVMENU_WEB_PAGE_DIR}/ OUTPUT_VARIABLE page_outputs)
 add_custom_command(OUTPUT ${page_outputs}
                    COMMAND ${PROJECT_SOURCE_DIR}/web/build.sh ${CMAKE_BINARY_DIR}/web

@@ -417,7 +417,7 @@ describe('an example menu of one\'s own', () => {
       .map(({ name }) => new URL(name).pathname.slice(1)));
     const menuFiles = readdirSync(path.dirname(kMuseum))
       .filter((file) => /\.(toml|map|pcx)$/.test(file)).map((file) => `examples/museum/${file}`);
-    assert.deepEqual(fetched.sort(), ['examples/museum/files.json', 'kivmenu.js', 'kivmenu.wasm',
+    assert.deepEqual(fetched.sort(), ['examples/museum/files.json', 'icon-32.png', 'kivmenu.js', 'kivmenu.wasm',
                                       ...menuFiles].sort());
   });
 
