@@ -29,12 +29,16 @@ void PacedBackend::tick(Machine& machine) {
 // The frame due is shown before the wait, not after: what arrives in it is for the program to
 // answer, and its answer is shown as soon as it polls a still mouse again. The wait is for input
 // alone when a frame shown since the last wait had nothing new and the program has only polled
-// the same answer since that wait: then nothing but input can change what is shown.
+// the same answer since that wait: then nothing but input can change what is shown. Not while a
+// button is held: a program may poll the same answer a few times more between seeing a press
+// and acting on it (the menu asks once for each zone), and waiting for input alone then would
+// leave the press to act on its release. Held, the waits end with each frame.
 void PacedBackend::idle(Machine& machine) {
   start(machine);
   if (pacer_.frame_due(machine)) show(machine);
   follow_pointer(machine);
-  const bool still = shown_since_wait_ && shown_unchanged_ && machine.activity() == idle_activity_;
+  const bool still = shown_since_wait_ && shown_unchanged_ &&
+                     machine.activity() == idle_activity_ && machine.mouse().buttons() == 0;
   wait_for_input(machine, still ? kUntilInput : pacer_.wait_ms(pacer_.next_frame_ns()));
   end_if_stopped(machine);
   machine.advance_to(pacer_.host_ns());
