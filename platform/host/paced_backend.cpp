@@ -58,6 +58,7 @@ void PacedBackend::take(Machine& machine, const HostEvent& event) {
 }
 
 void PacedBackend::follow_pointer(Machine& machine) {
+  router_.return_focus(machine);
   const HostZone* under = router_.zone_under_pointer(machine);
   const std::string_view label = under != nullptr ? std::string_view(under->label) : "";
   if (label == label_) return;

@@ -92,6 +92,9 @@ class InputRouter {
   // The zone under the mouse driver's pointer, where the program draws its cursor; nullptr over
   // none.
   const HostZone* zone_under_pointer(Machine& machine) const;
+  // After a key's click has left a screen, the pointer goes back to where that screen was opened
+  // from (ZoneRoute::take_return), as a key's move takes it.
+  void return_focus(Machine& machine);
 
  private:
   void walk_zones(Machine& machine, const KeyPress& press);
