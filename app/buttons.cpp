@@ -64,4 +64,11 @@ void IgnoreHeldButtons() {
 
 bool Pressed() { return Buttons() != 0 && g_seen_up; }
 
+void ForgetPresses() {
+  g_seen_up = true;
+  g_down = false;
+  g_last = {};
+  g_changed = {};
+}
+
 }  // namespace app

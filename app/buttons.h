@@ -23,5 +23,7 @@ uint8_t Buttons();
 void IgnoreHeldButtons();
 // One query: a button is down and this screen has seen every button up since it appeared.
 bool Pressed();
+// A new run of the menu (its machine time starts again): no press so far.
+void ForgetPresses();
 
 }  // namespace app
