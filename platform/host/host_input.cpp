@@ -35,6 +35,12 @@ KeyGoes HostPolicy::key_goes(const KeyPress& press) const {
   return press.shortcut ? KeyGoes::kNowhere : KeyGoes::kZones;
 }
 
+// Shift and a shortcut modifier with Escape: the host tells Ctrl apart from Alt by the
+// shortcut flag alone, so Alt+Shift+Escape does as well.
+bool KioskPolicy::ends_program(const KeyPress& press) const {
+  return press.key == HostKey::kEscape && press.shift && press.shortcut && !press.repeat;
+}
+
 void InputRouter::take(Machine& machine, const HostEvent& event) {
   switch (event.kind) {
     case HostEvent::Kind::kPointer:
@@ -48,6 +54,10 @@ void InputRouter::take(Machine& machine, const HostEvent& event) {
       sink_.buttons_to(machine, event.buttons);
       break;
     case HostEvent::Kind::kKey:
+      if (policy_->ends_program(event.key)) {
+        sink_.close(machine);
+        break;
+      }
       if (policy_->key_goes(event.key) == KeyGoes::kZones) walk_zones(machine, event.key);
       break;
     case HostEvent::Kind::kClose:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "platform/host/paced_backend.h"
 
+#include <algorithm>
+#include <climits>
 #include <string_view>
 #include <utility>
 
@@ -39,12 +41,21 @@ void PacedBackend::idle(Machine& machine) {
   follow_pointer(machine);
   const bool still = shown_since_wait_ && shown_unchanged_ &&
                      machine.activity() == idle_activity_ && machine.mouse().buttons() == 0;
-  wait_for_input(machine, still ? kUntilInput : pacer_.wait_ms(pacer_.next_frame_ns()));
+  wait_for_input(machine,
+                 still ? until_input_or_wake(machine) : pacer_.wait_ms(pacer_.next_frame_ns()));
   end_if_stopped(machine);
   machine.advance_to(pacer_.host_ns());
   idle_activity_ = machine.activity();
   shown_since_wait_ = false;
   pacer_.plan_next_check(machine);
+}
+
+// A wait for input alone, or until the program's own timeout is due (never a wait of none: the
+// program looks at its clock once woken, and is due then).
+int PacedBackend::until_input_or_wake(const Machine& machine) const {
+  if (wake_ns_ < machine.now_ns()) return kUntilInput;
+  const int64_t left_ms = (wake_ns_ - pacer_.host_ns() + kNsPerMs - 1) / kNsPerMs;
+  return static_cast<int>(std::clamp<int64_t>(left_ms, 1, INT_MAX));
 }
 
 void PacedBackend::set_zones(std::vector<HostZone> zones) {

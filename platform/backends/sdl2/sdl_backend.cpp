@@ -196,22 +196,27 @@ bool SdlBackend::create(std::string& error) {
   return true;
 }
 
-// Waiting for input alone: SDL's own wait outlasts a stop signal, so under X the back end waits
-// on the server's connection itself, and a caught signal ends that wait (no SA_RESTART). Each
-// wait is bounded all the same: a signal that comes just before it is seen within kStillWaitMs.
+// Waiting for input alone, or long (up to the program's own timeout): SDL's own wait outlasts a
+// stop signal, so under X the back end waits on the server's connection itself, and a caught
+// signal ends that wait (no SA_RESTART). Each wait is bounded all the same: a signal that comes
+// just before it is seen within kStillWaitMs.
 void SdlBackend::wait_for_input(Machine& machine, int ms) {
-  if (ms != kUntilInput) {
+  if (ms != kUntilInput && ms <= kStillWaitMs) {
     handle_events(machine, ms);
     return;
   }
+  const int64_t until_ns = ms == kUntilInput ? INT64_MAX : host_now_ns() + int64_t{ms} * 1'000'000;
   while (!handle_events(machine, 0) && stop_signal() == 0) {
+    const int64_t left_ns = until_ns - host_now_ns();
+    if (left_ns <= 0) return;
+    const int step = static_cast<int>(std::min<int64_t>(kStillWaitMs, left_ns / 1'000'000 + 1));
     if (connection_ < 0) {
-      if (handle_events(machine, kStillWaitMs)) return;
+      if (handle_events(machine, step)) return;
       continue;
     }
     // SDL has read all the server sent (its queue came back empty): what comes next is new.
     pollfd connection{connection_, POLLIN, 0};
-    poll(&connection, 1, kStillWaitMs);
+    poll(&connection, 1, step);
   }
 }
 

@@ -4,8 +4,11 @@
 // asks for it through program_host() (platform/program.h) and never needs to know which it got.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/host/host_input.h"
 #include "platform/host/zone_route.h"
 
 namespace platform {
@@ -18,6 +21,13 @@ class Host {
   virtual void set_zones(std::vector<HostZone> zones) { (void)zones; }
   // Whether the zones are outlined over the picture (only a host that draws it does).
   virtual void outline_zones(bool on) { (void)on; }
+
+  // Where keys go and whether closing ends the program, from now on (a host without keys or a
+  // close button has nothing to do with it).
+  virtual void set_policy(std::unique_ptr<const HostPolicy> policy) { (void)policy; }
+  // The program looks at the clock again at machine time `at_ns` (a timeout of its own): a host
+  // that rests until input wakes by then. Headless time moves on by itself.
+  virtual void wake_by(int64_t at_ns) { (void)at_ns; }
 };
 
 }  // namespace platform

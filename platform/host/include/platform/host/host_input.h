@@ -61,6 +61,22 @@ class HostPolicy {
   virtual KeyGoes key_goes(const KeyPress& press) const;
   // Whether a close request (the window's close button) ends the program.
   virtual bool close_ends() const { return true; }
+  // Whether the key ends the program, as closing it does (before it goes anywhere else).
+  virtual bool ends_program(const KeyPress& press) const {
+    (void)press;
+    return false;
+  }
+};
+
+// A kiosk's: the window cannot be closed, and one chord ends the program for the operator
+// (kOperatorExit); every other key goes where the default policy sends it.
+class KioskPolicy : public HostPolicy {
+ public:
+  // Ctrl+Shift+Escape: not a key a visitor presses by chance, nor one a desktop takes.
+  static constexpr const char* kOperatorExit = "Ctrl+Shift+Escape";
+
+  bool close_ends() const override { return false; }
+  bool ends_program(const KeyPress& press) const override;
 };
 
 // What the router drives in the back end: its way from host input to the mouse driver.
