@@ -250,11 +250,13 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
       take(machine, HostEvent::close());
       break;
     case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // taken as the finger it was
       if (came_back(picture_x(event.motion.x), picture_y(event.motion.y))) break;
       take(machine, HostEvent::pointer(picture_x(event.motion.x), picture_y(event.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
       take(machine, HostEvent::pointer(picture_x(event.button.x), picture_y(event.button.y)));
       const uint8_t bit = button_bit(event.button.button);
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -262,6 +264,11 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
            HostEvent::buttons_held(static_cast<uint8_t>(down ? buttons_ | bit : buttons_ & ~bit)));
       break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      take_touch(machine, event.type, event.tfinger);
+      break;
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_F12) {
         if (event.key.repeat == 0) save_screenshot(machine);
@@ -278,6 +285,29 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
     default:
       break;
   }
+}
+
+// A finger's place comes as a fraction of the window; the renderer maps it to the picture.
+void SdlBackend::take_touch(Machine& machine, uint32_t type, const SDL_TouchFingerEvent& finger) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  float logical_x = 0;
+  float logical_y = 0;
+  SDL_RenderWindowToLogical(renderer_, static_cast<int>(finger.x * static_cast<float>(width)),
+                            static_cast<int>(finger.y * static_cast<float>(height)), &logical_x,
+                            &logical_y);
+  const int x = picture_x(static_cast<int>(logical_x));
+  const int y = picture_y(static_cast<int>(logical_y));
+  const TouchAction action = type == SDL_FINGERDOWN ? touch_.down(finger.fingerId, x, y)
+                             : type == SDL_FINGERUP ? touch_.up(finger.fingerId, x, y)
+                                                    : touch_.moved(finger.fingerId, x, y);
+  if (action.kind == TouchAction::Kind::kNone) return;
+  take(machine, HostEvent::pointer(action.x, action.y));
+  if (action.kind != TouchAction::Kind::kTap) return;
+  // Pressed and released at once: the driver keeps the press down until the program sees it.
+  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(buttons_ | 1)));
+  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(buttons_ & ~1)));
 }
 
 void SdlBackend::take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat) {
