@@ -1,0 +1,48 @@
+#!/bin/sh
+# SPDX-License-Identifier: Zlib
+# kivmenu --kiosk in a real SDL2 window on an X server (Xvfb), with xdotool: the window fills the
+# screen, the exit zone shows the menu again and the program goes on, and the operator's
+# Ctrl+Shift+Escape ends it with status 0.
+#   kiosk_window_test.sh KIVMENU WORKDIR    (exit 77: skipped, no Xvfb/xdotool)
+set -u
+kivmenu=$1
+work=$2
+. "$(dirname "$0")/xserver.sh"
+needs Xvfb xdotool
+rm -rf "$work" && mkdir -p "$work"
+start_x_server "$work"
+trace="$work/trace.txt"
+
+"$kivmenu" --kiosk --trace 2>"$trace" &
+menu=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'kivmenu$' | head -n 1)
+[ -n "$wid" ] || { echo "kiosk window test: no kivmenu window"; exit 1; }
+xdotool windowfocus --sync "$wid"
+
+fail() {
+  echo "kiosk window test: $*"
+  echo "its trace:"; cat "$trace"
+  exit 1
+}
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "the window is ${WIDTH}x$HEIGHT, not the screen"
+# Scale 2 on the 1280x1024 screen: the 1280x960 picture 32 rows down.
+over "$wid" 1120 872 Salir || fail "no exit zone under the pointer"
+sleep 0.5
+xdotool click 1
+for _ in $(seq 100); do
+  [ "$(grep -c -x 'picture mu.pcx' "$trace")" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(grep -c -x 'picture mu.pcx' "$trace")" -ge 2 ] || fail "the exit zone did not show the menu again"
+kill -0 "$menu" 2>/dev/null || fail "the exit zone ended the menu"
+sleep 0.5
+xdotool key ctrl+shift+Escape
+for _ in $(seq 100); do kill -0 "$menu" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$menu" 2>/dev/null && fail "Ctrl+Shift+Escape did not end the menu"
+wait "$menu"
+status=$?
+menu=""
+[ "$status" -eq 0 ] || fail "kivmenu ended with $status, not 0"
+echo "kiosk window test: fullscreen, the exit zone went back to the menu, the operator ended it"
