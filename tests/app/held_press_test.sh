@@ -36,19 +36,28 @@ wait_shown() {
   return 1
 }
 
-over "$wid" 53 252 "Módulo 6153" || fail "no module zone under the pointer"
+# KEY opens the module (the module shown once more), or leaves it (the menu once more), within
+# SECONDS; then the new screen has faded in and takes clicks. Else fails with WHAT.
 module=0
 menus=1
+opens() {
+  xdotool key "$1"
+  module=$((module + 1))
+  wait_shown _3.pcx "$module" "$2" || fail "$3"
+  sleep 0.8
+}
+leaves() {
+  xdotool key "$1"
+  menus=$((menus + 1))
+  wait_shown mu.pcx "$menus" "$2" || fail "$3"
+  sleep 0.8
+}
+
+over "$wid" 53 252 "Módulo 6153" || fail "no module zone under the pointer"
 trial=1
 while [ "$trial" -le "$trials" ]; do
-  xdotool key Return
-  module=$((module + 1))
-  wait_shown _3.pcx "$module" 20 || fail "trial $trial: Enter did not open the module"
-  sleep 0.8
-  xdotool key Escape
-  menus=$((menus + 1))
-  wait_shown mu.pcx "$menus" 20 || fail "trial $trial: Escape did not go back to the menu"
-  sleep 0.8
+  opens Return 20 "trial $trial: Enter did not open the module"
+  leaves Escape 20 "trial $trial: Escape did not go back to the menu"
   xdotool mousemove --window "$wid" 50 250
   xdotool mousedown 1
   module=$((module + 1))
@@ -58,26 +67,15 @@ while [ "$trial" -le "$trials" ]; do
   }
   xdotool mouseup 1
   sleep 0.8
-  xdotool key Escape
-  menus=$((menus + 1))
-  wait_shown mu.pcx "$menus" 20 || fail "trial $trial: Escape did not leave the module"
+  leaves Escape 20 "trial $trial: Escape did not leave the module"
   over "$wid" 53 252 "Módulo 6153" || fail "trial $trial: no module zone under the pointer"
-  sleep 0.8  # the menu's picture has faded in and it takes clicks again
   trial=$((trial + 1))
 done
 
 # Enter after Escape: the pointer goes back to the module's zone, not to the exit zone that lies
 # under the module's back zone, so Enter opens the module again.
-xdotool key Return
-module=$((module + 1))
-wait_shown _3.pcx "$module" 20 || fail "Enter did not open the module"
-sleep 0.8
-xdotool key Escape
-menus=$((menus + 1))
-wait_shown mu.pcx "$menus" 20 || fail "Escape did not leave the module"
-sleep 0.8
-xdotool key Return
-module=$((module + 1))
-wait_shown _3.pcx "$module" 5 || fail "Enter after Escape did not open the module again"
+opens Return 20 "Enter did not open the module"
+leaves Escape 20 "Escape did not leave the module"
+opens Return 5 "Enter after Escape did not open the module again"
 kill -0 "$menu" 2>/dev/null || fail "Enter after Escape ended the menu"
 echo "held press test: $trials of $trials held presses acted before their release"
