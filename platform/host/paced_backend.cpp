@@ -50,10 +50,12 @@ void PacedBackend::idle(Machine& machine) {
   pacer_.plan_next_check(machine);
 }
 
-// A wait for input alone, or until the program's own timeout is due (never a wait of none: the
-// program looks at its clock once woken, and is due then).
+// A wait for input alone, or until the program's own timeout is due. Once it is due the program
+// still has a few polls to make before it looks at its clock, each of which may rest the host:
+// the waits end with each frame until the program tells its next timeout.
 int PacedBackend::until_input_or_wake(const Machine& machine) const {
-  if (wake_ns_ < machine.now_ns()) return kUntilInput;
+  if (wake_ns_ < 0) return kUntilInput;
+  if (wake_ns_ <= machine.now_ns()) return pacer_.wait_ms(pacer_.next_frame_ns());
   const int64_t left_ms = (wake_ns_ - pacer_.host_ns() + kNsPerMs - 1) / kNsPerMs;
   return static_cast<int>(std::clamp<int64_t>(left_ms, 1, INT_MAX));
 }

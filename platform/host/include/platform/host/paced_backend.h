@@ -48,7 +48,8 @@ class PacedBackend : public Backend, public Host, protected InputSink {
   void set_policy(std::unique_ptr<const HostPolicy> policy) final {
     router_.set_policy(std::move(policy));
   }
-  // A wait for input alone ends by machine time `at_ns` (the latest one told counts).
+  // A wait for input alone ends by machine time `at_ns` (the latest one told counts); after it,
+  // until the next is told, the waits end with each frame.
   void wake_by(int64_t at_ns) final { wake_ns_ = at_ns; }
 
  protected:
