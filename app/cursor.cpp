@@ -3,6 +3,7 @@
 
 #include "app/buttons.h"
 #include "app/globals.h"
+#include "app/idle_return.h"
 #include "kivlib/kivlib.h"
 
 namespace app {
@@ -26,9 +27,12 @@ void ShowM() {
 void HideM() { kivlib::PutBlock(BackMouse, static_cast<int16_t>(Mx), static_cast<int16_t>(My)); }
 
 void GestionaRaton() {
-  // Busy polling as the driver expects; the machine lets the host rest on a still mouse.
+  // Busy polling as the driver expects; the machine lets the host rest on a still mouse. The
+  // clock is not the driver's: looking at it asks nothing of the machine.
   while (pixel(kivlib::Xmouse()) == Mx && pixel(kivlib::Ymouse()) == My && Buttons() == 0) {
+    if (IdleReturnDue()) return;
   }
+  NoteInput();
   HideM();
   ShowM();
 }

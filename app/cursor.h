@@ -21,7 +21,8 @@ extern uint16_t My;  // cursor row at the last ShowM: the driver's y / kUnitsPer
 void ShowM();
 // Puts the saved area back.
 void HideM();
-// Waits until the cursor's pixel position changes or a button is down, then redraws it.
+// Waits until the cursor's pixel position changes or a button is down, then redraws it; or
+// until the idle return is due (app/idle_return.h), leaving the cursor as it was.
 void GestionaRaton();
 
 }  // namespace app

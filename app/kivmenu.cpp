@@ -8,21 +8,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/escaped.h"
+#include "app/idle_return.h"
 #include "app/menu.h"
 #include "app/menu_file.h"
 #include "app/picture_check.h"
 #include "app/screen_log.h"
 #include "app/startup.h"
 #include "kivlib/version.h"
+#include "platform/host/host_input.h"
 #include "platform/host/messages.h"
 #include "platform/program.h"
 
@@ -119,9 +124,45 @@ platform::Program menu_program(const BundledPictures& bundled, const std::string
            "outline the zones of each screen over the picture, each with\n"
            "its number on a tab above its top-left corner (in the window\n"
            "only; the pictures are not changed)"},
+          // The kiosk's options.
+          {"--kiosk", "",
+           std::string("run unattended: fullscreen, the exit zone shows the first\n"
+                       "screen again, closing the window is ignored, --idle-return\n"
+                       "120 unless given; the operator ends it with ") +
+               platform::KioskPolicy::kOperatorExit +
+               ",\nSIGTERM or SIGINT (headless: the same, without the window)"},
+          {"--idle-return", "SECONDS",
+           "after SECONDS (1-86400) with no input, go back to the first\n"
+           "screen"},
       },
       "No se ha podido inicializar",
   };
+}
+
+// The kiosk's: --idle-return's seconds, 120 with --kiosk alone, 0 (never) otherwise; -1 when
+// the value is not a number of seconds from 1 to a day.
+int idle_return_seconds(const platform::ProgramArguments& args) {
+  const auto given = args.find("--idle-return");
+  if (given == args.end()) return args.count("--kiosk") != 0 ? 120 : 0;
+  char* end = nullptr;
+  errno = 0;
+  const long seconds = std::strtol(given->second.c_str(), &end, 10);
+  const bool number = errno == 0 && end != given->second.c_str() && *end == '\0';
+  return number && seconds >= 1 && seconds <= 86400 ? static_cast<int>(seconds) : -1;
+}
+
+// The kiosk's: the host keeps the window open and ends on the operator's chord; the menu does
+// not end by its exit zone, and goes back after the idle time, the host woken for it.
+void run_as_kiosk(const platform::ProgramArguments& args, platform::Host& host) {
+  if (args.count("--kiosk") != 0) {
+    host.set_policy(std::make_unique<platform::KioskPolicy>());
+    app::UseKiosk(true);
+  }
+  const int seconds = idle_return_seconds(args);
+  if (seconds > 0) {
+    app::SetIdleReturn(int64_t{seconds} * 1'000'000'000,
+                       [&host](int64_t at_ns) { host.wake_by(at_ns); });
+  }
 }
 
 // The host takes the zones the menu reports for the screen it shows: a window's keys walk them
@@ -191,6 +232,11 @@ std::string menu_file(const platform::ProgramArguments& args, const std::string&
 
 int choose_menu(const platform::ProgramArguments& args, const DefaultPictures& defaults,
                 ChosenMenu& chosen) {
+  if (idle_return_seconds(args) < 0) {
+    platform::tell(kName, "--idle-return takes a number of seconds from 1 to 86400, not \"" +
+                              args.at("--idle-return") + "\"");
+    return platform::kProgramUsage;
+  }
   const BundledPictures& bundled = defaults.bundled;
   chosen.pictures = pictures_folder(args, defaults);
   chosen.current =
@@ -229,12 +275,31 @@ int run_menu(const platform::ProgramArguments& args, ChosenMenu& chosen) {
     app::SetScreenLog(stderr);
   }
   report_screens_to(host, args.count("--show-zones") != 0);
+  run_as_kiosk(args, host);
   return app::main();
+}
+
+// A kiosk's window is fullscreen; headless it has none.
+std::vector<char*> with_kiosk_fullscreen(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  const auto given = [&](const char* option) {
+    return std::any_of(args.begin() + 1, args.end(),
+                       [option](const char* arg) { return std::strcmp(arg, option) == 0; });
+  };
+  static char fullscreen[] = "--fullscreen";
+  if (given("--kiosk") && !given("--headless") && !given("--help") && !given("-h")) {
+    args.push_back(fullscreen);
+  }
+  args.push_back(nullptr);
+  return args;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> command_line = with_kiosk_fullscreen(argc, argv);
+  argc = static_cast<int>(command_line.size()) - 1;
+  argv = command_line.data();
   // Looked up first, as --help tells what was found.
   const DefaultPictures defaults{find_bundled_pictures(), current_pictures()};
   ChosenMenu chosen;

@@ -6,6 +6,7 @@
 #include "app/buttons.h"
 #include "app/cursor.h"
 #include "app/globals.h"
+#include "app/idle_return.h"
 #include "app/screen_log.h"
 #include "kivlib/kivlib.h"
 
@@ -18,6 +19,7 @@ using kivlib::Zona;
 constexpr int kFirstScreen = 0;
 
 MenuFile g_menu;
+bool g_kiosk = false;
 
 void ShowPicture(int screen) {
   const MenuScreen& s = g_menu.screens[screen];
@@ -68,10 +70,13 @@ bool Clicked(int16_t select, int16_t n, const MenuScreen& s) {
 
 // Where a click on a zone leaves the screen it belongs to: still on it, back to its caller, or
 // out of the menu by its own exit zone (the cursor still shown) or by one further in (the
-// cursor hidden before that screen was opened).
-enum class Outcome : uint8_t { kStay, kBack, kExit, kEnded };
+// cursor hidden before that screen was opened). The idle return leaves every screen but the
+// first at once, as an exit zone does, and shows the first again.
+enum class Outcome : uint8_t { kStay, kBack, kExit, kEnded, kIdle };
 
-bool Ends(Outcome outcome) { return outcome == Outcome::kExit || outcome == Outcome::kEnded; }
+bool Ends(Outcome outcome) { return outcome != Outcome::kStay && outcome != Outcome::kBack; }
+
+Outcome Run(int screen, int caller);
 
 // A click on zone `n` of `screen`: the screen it opens runs and comes back, unless it ended the
 // menu.
@@ -80,7 +85,9 @@ Outcome Follow(int screen, int16_t n) {
   if (zone.action == ZoneAction::kBack) return Outcome::kBack;
   if (zone.action == ZoneAction::kExit) return Outcome::kExit;
   HideM();
-  if (RunScreen(zone.opens, screen)) return Outcome::kEnded;
+  const Outcome ran = Run(zone.opens, screen);
+  if (ran == Outcome::kIdle) return ran;
+  if (Ends(ran)) return Outcome::kEnded;
   IgnoreHeldButtons();
   ShowM();
   return Outcome::kStay;
@@ -89,19 +96,10 @@ Outcome Follow(int screen, int16_t n) {
 // Reserves one zone more than the screen sets: the last stays inactive.
 Zona ReserveZones(const MenuScreen& s) { return kivlib::ReserveZone(ZoneCount(s) + 1); }
 
-}  // namespace
-
-void UseMenu(MenuFile menu) {
-  g_menu = std::move(menu);
-  ForgetZones();
-}
-
-const MenuFile& CurrentMenu() { return g_menu; }
-
 // A screen that cannot reserve its zones would have no way out: it goes back at once instead
 // of polling a missing zone array. Every zone is asked about in every pass, as each is its own
 // button query, even after one has led back.
-bool RunScreen(int screen, int caller) {
+Outcome Run(int screen, int caller) {
   const MenuScreen& s = g_menu.screens[screen];
   Outcome outcome = Outcome::kStay;
   kivlib::BlackPal();
@@ -114,19 +112,59 @@ bool RunScreen(int screen, int caller) {
     ShowM();
     while (outcome == Outcome::kStay) {
       const int16_t select = Poll(Z);
+      if (IdleReturnDue()) {
+        HideM();
+        outcome = Outcome::kIdle;
+        break;
+      }
       for (int16_t n = 1; n <= ZoneCount(s) && !Ends(outcome); ++n) {
         if (!Clicked(select, n, s)) continue;
         const Outcome followed = Follow(screen, n);
         if (followed != Outcome::kStay) outcome = followed;
       }
     }
-    if (outcome != Outcome::kEnded) HideM();
+    // A screen further in that ended the menu or went idle hid the cursor before it opened.
+    if (outcome == Outcome::kBack || outcome == Outcome::kExit) HideM();
     kivlib::ClearZones(Z);
   }
-  if (Ends(outcome)) return true;
+  if (Ends(outcome)) return outcome;
   ShowAgain(caller);
-  return false;
+  return outcome;
 }
+
+// The first screen shown again as at start, in place of ending the menu or of the screens
+// left; the idle time starts again.
+void ShowFirstAgain(Outcome outcome) {
+  if (outcome == Outcome::kExit) HideM();  // only its own exit zone leaves the cursor shown
+  if (outcome == Outcome::kIdle) LogIdleReturn();
+  ShowAgain(kFirstScreen);
+  IgnoreHeldButtons();
+  ShowM();
+  NoteInput();
+}
+
+// What the first screen does after a click or the idle return: stays, or ends the menu.
+Outcome Settle(Outcome outcome) {
+  if (outcome == Outcome::kIdle || (g_kiosk && Ends(outcome))) {
+    ShowFirstAgain(outcome);
+    return Outcome::kStay;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+void UseMenu(MenuFile menu) {
+  g_menu = std::move(menu);
+  ForgetZones();
+  ForgetPresses();
+}
+
+const MenuFile& CurrentMenu() { return g_menu; }
+
+void UseKiosk(bool on) { g_kiosk = on; }
+
+bool RunScreen(int screen, int caller) { return Ends(Run(screen, caller)); }
 
 void Menu() {
   const MenuScreen& menu = g_menu.screens[kFirstScreen];
@@ -145,9 +183,11 @@ void Menu() {
   // One button query a pass, whichever zone is under the cursor.
   while (outcome == Outcome::kStay) {
     const int16_t select = Poll(Z);
+    // Nothing to go back from here: the idle time only starts again.
+    if (IdleReturnDue()) NoteInput();
     if (!Pressed() || select < 1 || select > ZoneCount(menu)) continue;
     LogZone(menu, select);
-    outcome = Follow(kFirstScreen, select);
+    outcome = Settle(Follow(kFirstScreen, select));
   }
   kivlib::ClearZones(Z);
 }

@@ -7,7 +7,9 @@
 // inside this one, and leaving it by its back zone shows this screen's picture again. The
 // first screen is the menu itself: the cursor image is taken from its picture, it asks for the
 // buttons once a pass, and leaving it ends the program. An exit zone at any depth ends the
-// menu at once, without showing the screens below it again.
+// menu at once, without showing the screens below it again. After a time with no input
+// (app/idle_return.h) the menu goes back to its first screen in the same way, and shows it again
+// as at start.
 #pragma once
 
 #include "app/menu_file.h"
@@ -17,6 +19,10 @@ namespace app {
 // The menu Menu() runs from now on.
 void UseMenu(MenuFile menu);
 const MenuFile& CurrentMenu();
+
+// At a kiosk: an exit zone, at any depth, shows the first screen again instead of ending the
+// menu.
+void UseKiosk(bool on);
 
 void Menu();
 // Shows the first screen's picture again (the cursor image is not captured again).

@@ -97,6 +97,11 @@ void LogZone(const MenuScreen& s, int16_t zone) {
   log_line("click " + s.id + " zone " + std::to_string(zone));
 }
 
+void LogIdleReturn() {
+  if (g_log == nullptr) return;
+  log_line("idle return");
+}
+
 std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones) {
   std::vector<platform::HostZone> host;
   for (const ShownZone& z : zones) {

@@ -35,6 +35,8 @@ void LogPicture(int screen, const MenuScreen& s);
 void LogPictureFailed(const char* name);
 // A click on zone `zone` of `s` is acted on.
 void LogZone(const MenuScreen& s, int16_t zone);
+// The menu goes back to its first screen after a time with no input.
+void LogIdleReturn();
 
 // The zones as a host's window or page takes them, for its keys, title and screen reader.
 std::vector<platform::HostZone> HostZones(const std::vector<ShownZone>& zones);

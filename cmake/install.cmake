@@ -77,6 +77,8 @@ endforeach()
 
 # The copyright file, the changelog and the guides of both packages.
 include(cmake/docs.cmake)
+# The kiosk's guide and examples.
+include(cmake/kiosk.cmake)
 
 # The man pages, the desktop entry and its icon: the menu's, in its package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kivmenu)

@@ -41,15 +41,29 @@ void InputSink::key_to(Machine& machine, const KeyPress& press) {
   machine.keyboard().push(press.pc);
 }
 
+// Shift and a shortcut modifier with Escape: the host tells Ctrl apart from Alt by the
+// shortcut flag alone, so Alt+Shift+Escape does as well.
+bool KioskPolicy::ends_program(const KeyPress& press) const {
+  return press.key == HostKey::kEscape && press.shift && press.shortcut && !press.repeat;
+}
+
 void InputRouter::take(Machine& machine, const HostEvent& event) {
   switch (event.kind) {
     case HostEvent::Kind::kPointer:
       sink_.pointer_to(machine, event.x, event.y);
       break;
     case HostEvent::Kind::kButtons:
+      if ((event.buttons & ~machine.mouse().buttons() & 1) != 0) {
+        route_.clicked(pointer_pixel(machine.mouse().x()), pointer_pixel(machine.mouse().y()),
+                       false);
+      }
       sink_.buttons_to(machine, event.buttons);
       break;
     case HostEvent::Kind::kKey:
+      if (policy_->ends_program(event.key)) {
+        sink_.close(machine);
+        break;
+      }
       take_key(machine, event.key);
       break;
     case HostEvent::Kind::kClose:
@@ -70,6 +84,13 @@ const HostZone* InputRouter::zone_under_pointer(Machine& machine) const {
   return route_.zone_at(pointer_pixel(mouse.x()), pointer_pixel(mouse.y()));
 }
 
+void InputRouter::return_focus(Machine& machine) {
+  const std::optional<ZonePoint> to = route_.take_return();
+  if (!to) return;
+  sink_.pointer_to(machine, to->x, to->y);
+  sink_.key_moved_pointer(to->x, to->y);
+}
+
 // The key's move and click go the way of the user's own pointer.
 void InputRouter::walk_zones(Machine& machine, const KeyPress& press) {
   const MouseDriver& mouse = machine.mouse();
@@ -80,6 +101,7 @@ void InputRouter::walk_zones(Machine& machine, const KeyPress& press) {
     sink_.key_moved_pointer(step.x, step.y);
   }
   if (step.click) {
+    route_.clicked(pointer_pixel(mouse.x()), pointer_pixel(mouse.y()), true);
     // The driver keeps a press released at once down until the program has seen it.
     const uint8_t held = mouse.buttons();
     sink_.buttons_to(machine, static_cast<uint8_t>(held | 1));

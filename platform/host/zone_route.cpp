@@ -42,6 +42,7 @@ int free_from(std::vector<int>& row, size_t at, int x) {
 }  // namespace
 
 void ZoneRoute::set_zones(std::vector<HostZone> zones) {
+  follow_click();
   zones_ = std::move(zones);
   std::stable_sort(zones_.begin(), zones_.end(),
                    [](const HostZone& a, const HostZone& b) { return a.number < b.number; });
@@ -98,6 +99,28 @@ bool ZoneRoute::goes_round(ZoneKey key, const HostZone* zone) {
   const bool next = key == ZoneKey::kNext;
   const size_t to = reachable_from((at + (next ? 1 : count - 1)) % count, next ? 1 : count - 1);
   return to != count && (next ? to <= at : to >= at);
+}
+
+void ZoneRoute::clicked(int x, int y, bool by_key) {
+  const HostZone* zone = zone_at(x, y);
+  if (zone != nullptr) click_ = Click{{x, y}, by_key, zone->back};
+}
+
+std::optional<ZonePoint> ZoneRoute::take_return() {
+  return std::exchange(return_to_, std::nullopt);
+}
+
+void ZoneRoute::follow_click() {
+  if (!click_) return;
+  const Click click = *std::exchange(click_, std::nullopt);
+  if (!click.back) {
+    if (openers_.size() == kMaxOpeners) openers_.erase(openers_.begin());
+    openers_.push_back(click.at);
+    return;
+  }
+  if (openers_.empty()) return;
+  if (click.by_key) return_to_ = openers_.back();
+  openers_.pop_back();
 }
 
 size_t ZoneRoute::reachable_from(size_t from, size_t by) const {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: Zlib
 # kivmenu in a real SDL2 window on an X server (Xvfb), run with the keyboard alone (xdotool
-# key): Tab to a module, Enter, Tab to its text page, Space, Escape back twice, round the menu
-# both ways with Shift+Tab, Tab and the arrows, keypad Enter on the exit zone. At each step the
+# key): Tab to a module, Enter, Tab to its text page, Space, Escape back twice (each time to
+# the zone that opened the screen left), round the menu both ways with Shift+Tab, Tab and the
+# arrows, keypad Enter on the exit zone. At each step the
 # window's title must name the zone under the pointer, the host pointer must stand where the keys
 # put the menu's, and the trace must show the menu acting on each click the keys made (a press
 # and a release at the same instant).
@@ -125,9 +126,13 @@ press_once_ready Right
 expect "Volver — kivmenu" "471 412"
 press Escape
 expect_line "picture _3.pcx" 2
-expect "kivmenu" "471 412"  # the text page's back zone: in none of the module's
+# Focus goes back to the zone that opened the page, not to where its back zone was.
+expect "Texto — kivmenu" "143 414"
 press_until Escape in_trace "picture mu.pcx" 2
-expect "Salir — kivmenu" "542 416"  # the module's back zone lies in the menu's exit zone
+# And to the module's zone, not to the menu's exit zone, where the module's back zone lies.
+expect "Módulo 6153 — kivmenu" "53 252"
+press shift+Tab shift+Tab
+expect "Salir — kivmenu" "568 422"
 press shift+Tab
 expect "Módulo QZV — kivmenu" "585 225"
 press Down

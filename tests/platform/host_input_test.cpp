@@ -146,4 +146,27 @@ TEST_F(HostInputTest, AProgramThatReadsTheKeyboardGetsEveryKey) {
   for (const uint16_t key : {0x1C0D, 0x2368, 0x0F09}) EXPECT_EQ(keyboard.take(), key);
 }
 
+// The kiosk's policy: closing the window does nothing, the operator's chord
+// (Ctrl+Shift+Escape) ends the program as closing would otherwise, and every other key goes
+// where the default policy sends it.
+TEST_F(HostInputTest, TheKioskPolicyKeepsTheWindowAndEndsOnTheOperatorsChord) {
+  router.set_policy(std::make_unique<platform::KioskPolicy>());
+  struct Case {
+    const char* what;
+    HostEvent event;
+    Calls calls;
+  } cases[] = {
+      {"close", HostEvent::close(), {}},
+      {"Ctrl+Shift+Escape", HostEvent::pressed({HostKey::kEscape, true, true}), {"close"}},
+      {"held Ctrl+Shift+Escape", HostEvent::pressed({HostKey::kEscape, true, true, true}), {}},
+      {"Ctrl+Escape", HostEvent::pressed({HostKey::kEscape, false, true}), {}},
+      {"Shift+Escape",
+       HostEvent::pressed({HostKey::kEscape, true}),
+       {"pointer 320 220", "follow 320 220", "buttons 1", "buttons 0"}},
+      {"Ctrl+Shift+Tab", HostEvent::pressed({HostKey::kTab, true, true}), {}},
+      {"Tab", HostEvent::pressed({HostKey::kTab}), {"pointer 110 45", "follow 110 45"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(take(c.event), c.calls) << c.what;
+}
+
 }  // namespace

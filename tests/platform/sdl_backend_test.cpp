@@ -314,6 +314,68 @@ TEST_F(SdlBackendTest, AClosedWindowEndsNothingUnderAPolicyThatKeepsTheProgram) 
       << "the close request was never taken";
 }
 
+// Touches, as SDL gives them: finger events, and mouse events made from them (which the back end
+// leaves alone, as it takes the fingers themselves). A tap clicks where it landed; a swipe and a
+// touch joined by a second finger move the pointer but do not click.
+TEST_F(SdlBackendTest, ATapClicksWhereItLandsASwipeOrASecondFingerDoesNot) {
+  enter_vesa640();
+  call(0x33, 7, 0, 0, 5119);
+  call(0x33, 8, 0, 0, 3839);
+  next_frame();
+  const auto finger = [&](uint32_t type, int64_t id, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = id;
+    // The middle of the picture pixel's square of window pixels, as a fraction of the window.
+    event.tfinger.x = (static_cast<float>(x * kScale) + kScale / 2.0f) / (640.0f * kScale);
+    event.tfinger.y = (static_cast<float>(y * kScale) + kScale / 2.0f) / (480.0f * kScale);
+    event.tfinger.windowID = SDL_GetWindowID(sdl->window());
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  };
+  const auto made_from_touch = [&](uint32_t type) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.which = SDL_TOUCH_MOUSEID;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 10;
+    event.button.y = 10;
+    event.button.windowID = SDL_GetWindowID(sdl->window());
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  };
+  // The left button's presses since the last look, and where the pointer is now.
+  const auto presses = [&] {
+    next_frame();
+    next_frame();
+    return call(0x33, 5, 0).x.bx;
+  };
+  const auto pointer = [] {
+    const REGS answer = poll_mouse();
+    return std::pair(answer.x.cx / 8, answer.x.dx / 8);
+  };
+
+  finger(SDL_FINGERDOWN, 1, 100, 50);
+  made_from_touch(SDL_MOUSEBUTTONDOWN);
+  finger(SDL_FINGERUP, 1, 100, 50);
+  made_from_touch(SDL_MOUSEBUTTONUP);
+  EXPECT_EQ(presses(), 1) << "a tap";
+  EXPECT_EQ(pointer(), std::pair(100, 50));
+
+  finger(SDL_FINGERDOWN, 2, 200, 100);
+  finger(SDL_FINGERMOTION, 2, 230, 100);
+  finger(SDL_FINGERUP, 2, 230, 100);
+  EXPECT_EQ(presses(), 0) << "a swipe";
+  EXPECT_EQ(pointer(), std::pair(230, 100));
+
+  finger(SDL_FINGERDOWN, 3, 300, 200);
+  finger(SDL_FINGERDOWN, 4, 400, 200);
+  finger(SDL_FINGERMOTION, 4, 420, 200);
+  finger(SDL_FINGERUP, 4, 420, 200);
+  finger(SDL_FINGERUP, 3, 300, 200);
+  EXPECT_EQ(presses(), 0) << "two fingers";
+  EXPECT_EQ(pointer(), std::pair(300, 200));
+}
+
 class SdlScreenshotTest : public SdlBackendTest {
  protected:
   platform::SdlOptions options() const override {

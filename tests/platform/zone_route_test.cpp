@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,6 +149,62 @@ TEST(ZoneRoute, FollowsNewZonesAndANewPictureSize) {
   EXPECT_EQ(route.step(ZoneKey::kBack, false, 0, 0), move_and_click(32, 22));
   route.set_picture_size(0, 0);  // nothing to reach
   EXPECT_EQ(route.step(ZoneKey::kNext, false, 0, 0), none());
+}
+
+// Focus goes back where it came from: a key's click on a back zone sends the pointer to the
+// place of the click that opened the screen it leaves, however that screen was opened; the
+// user's own click on a back zone leaves the pointer where the user has it.
+TEST(ZoneRoute, FocusGoesBackToWhereTheScreenLeftWasOpened) {
+  // Two screens at the same place, as a menu and a module: the module's back zone lies over the
+  // menu's exit zone.
+  const std::vector<HostZone> menu = {{0, 0, 10, 10, 1, "modulo", false},
+                                      {20, 20, 10, 10, 2, "salir", false}};
+  const std::vector<HostZone> module = {{0, 0, 5, 5, 1, "texto", false},
+                                        {20, 20, 10, 10, 2, "volver", true}};
+  const std::vector<HostZone> page = {{20, 20, 10, 10, 1, "volver", true}};
+  struct Click {
+    int x, y;
+    bool by_key;
+    const std::vector<HostZone>* then;  // the zones shown after it
+  };
+  const struct {
+    const char* name;
+    std::vector<Click> clicks;
+    std::optional<platform::ZonePoint> back_to;  // after the last click
+  } cases[] = {
+      {"key in, key out",
+       {{3, 4, true, &module}, {25, 25, true, &menu}},
+       platform::ZonePoint{3, 4}},
+      {"mouse in, key out",
+       {{7, 2, false, &module}, {22, 28, true, &menu}},
+       platform::ZonePoint{7, 2}},
+      {"key in, mouse out", {{3, 4, true, &module}, {25, 25, false, &menu}}, std::nullopt},
+      {"two deep, out once",
+       {{3, 4, true, &module}, {1, 1, true, &page}, {25, 25, true, &module}},
+       platform::ZonePoint{1, 1}},
+      {"two deep, out twice",
+       {{3, 4, true, &module}, {1, 1, true, &page}, {25, 25, true, &module}, {25, 25, true, &menu}},
+       platform::ZonePoint{3, 4}},
+      {"a click on no zone changes nothing",
+       {{3, 4, true, &module}, {15, 15, true, &module}, {25, 25, true, &menu}},
+       platform::ZonePoint{3, 4}},
+      {"back with nothing opened", {{25, 25, true, &menu}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ZoneRoute route;
+    route.set_picture_size(kWidth, kHeight);
+    route.set_zones(menu);
+    for (const Click& click : c.clicks) {
+      route.take_return();  // as the back end takes it, each time the zones change
+      route.clicked(click.x, click.y, click.by_key);
+      route.set_zones(*click.then);
+    }
+    const std::optional<platform::ZonePoint> back_to = route.take_return();
+    ASSERT_EQ(back_to.has_value(), c.back_to.has_value()) << c.name;
+    if (back_to)
+      EXPECT_EQ(std::pair(back_to->x, back_to->y), std::pair(c.back_to->x, c.back_to->y)) << c.name;
+    EXPECT_FALSE(route.take_return()) << c.name << ": taken once";
+  }
 }
 
 // Many zones over one another: each still goes to the lowest number, and only what it keeps.

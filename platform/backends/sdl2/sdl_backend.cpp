@@ -269,22 +269,27 @@ bool SdlBackend::create(std::string& error) {
   return true;
 }
 
-// Waiting for input alone: SDL's own wait outlasts a stop signal, so under X the back end waits
-// on the server's connection itself, and a caught signal ends that wait (no SA_RESTART). Each
-// wait is bounded all the same: a signal that comes just before it is seen within kStillWaitMs.
+// Waiting for input alone, or long (up to the program's own timeout): SDL's own wait outlasts a
+// stop signal, so under X the back end waits on the server's connection itself, and a caught
+// signal ends that wait (no SA_RESTART). Each wait is bounded all the same: a signal that comes
+// just before it is seen within kStillWaitMs.
 void SdlBackend::wait_for_input(Machine& machine, int ms) {
-  if (ms != kUntilInput) {
+  if (ms != kUntilInput && ms <= kStillWaitMs) {
     handle_events(machine, ms);
     return;
   }
+  const int64_t until_ns = ms == kUntilInput ? INT64_MAX : host_now_ns() + int64_t{ms} * 1'000'000;
   while (!handle_events(machine, 0) && stop_signal() == 0) {
+    const int64_t left_ns = until_ns - host_now_ns();
+    if (left_ns <= 0) return;
+    const int step = static_cast<int>(std::min<int64_t>(kStillWaitMs, left_ns / 1'000'000 + 1));
     if (connection_ < 0) {
-      if (handle_events(machine, kStillWaitMs)) return;
+      if (handle_events(machine, step)) return;
       continue;
     }
     // SDL has read all the server sent (its queue came back empty): what comes next is new.
     pollfd connection{connection_, POLLIN, 0};
-    poll(&connection, 1, kStillWaitMs);
+    poll(&connection, 1, step);
   }
 }
 
@@ -327,11 +332,13 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
       take(machine, HostEvent::close());
       break;
     case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // taken as the finger it was
       if (came_back(picture_x(event.motion.x), picture_y(event.motion.y))) break;
       take(machine, HostEvent::pointer(picture_x(event.motion.x), picture_y(event.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
       take(machine, HostEvent::pointer(picture_x(event.button.x), picture_y(event.button.y)));
       const uint8_t bit = button_bit(event.button.button);
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -339,6 +346,11 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
            HostEvent::buttons_held(static_cast<uint8_t>(down ? buttons_ | bit : buttons_ & ~bit)));
       break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      take_touch(machine, event.type, event.tfinger);
+      break;
     case SDL_KEYDOWN:
       machine.keyboard().set_shift_flags(shift_flags(SDL_GetModState()));
       if (event.key.keysym.sym == SDLK_F12) {
@@ -362,6 +374,29 @@ void SdlBackend::handle(Machine& machine, const SDL_Event& event) {
     default:
       break;
   }
+}
+
+// A finger's place comes as a fraction of the window; the renderer maps it to the picture.
+void SdlBackend::take_touch(Machine& machine, uint32_t type, const SDL_TouchFingerEvent& finger) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  float logical_x = 0;
+  float logical_y = 0;
+  SDL_RenderWindowToLogical(renderer_, static_cast<int>(finger.x * static_cast<float>(width)),
+                            static_cast<int>(finger.y * static_cast<float>(height)), &logical_x,
+                            &logical_y);
+  const int x = picture_x(static_cast<int>(logical_x));
+  const int y = picture_y(static_cast<int>(logical_y));
+  const TouchAction action = type == SDL_FINGERDOWN ? touch_.down(finger.fingerId, x, y)
+                             : type == SDL_FINGERUP ? touch_.up(finger.fingerId, x, y)
+                                                    : touch_.moved(finger.fingerId, x, y);
+  if (action.kind == TouchAction::Kind::kNone) return;
+  take(machine, HostEvent::pointer(action.x, action.y));
+  if (action.kind != TouchAction::Kind::kTap) return;
+  // Pressed and released at once: the driver keeps the press down until the program sees it.
+  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(buttons_ | 1)));
+  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(buttons_ & ~1)));
 }
 
 // A key that types a character gives the program that character by the text event that follows

@@ -52,6 +52,7 @@
 #include <string>
 
 #include "platform/host/paced_backend.h"
+#include "platform/host/touch_taps.h"
 #include "platform/script_recorder.h"
 
 struct SDL_Window;
@@ -60,6 +61,7 @@ struct SDL_Texture;
 struct SDL_Rect;
 union SDL_Event;
 struct SDL_Keysym;
+struct SDL_TouchFingerEvent;
 
 namespace platform {
 
@@ -121,6 +123,8 @@ class SdlBackend : public PacedBackend {
   void take_key(Machine& machine, const SDL_Keysym& keysym, bool repeat);
   void take_text(Machine& machine, const char* text);
   void key_to(Machine& machine, const KeyPress& press) override;
+  // A finger down, moved or up (`type`): SDL's mouse events made from it are not taken.
+  void take_touch(Machine& machine, uint32_t type, const SDL_TouchFingerEvent& finger);
   void pointer_to(Machine& machine, int x, int y) override;
   void buttons_to(Machine& machine, uint8_t buttons) override;
   void key_moved_pointer(int x, int y) override;
@@ -153,6 +157,7 @@ class SdlBackend : public PacedBackend {
 
   bool exposed_ = false;  // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
+  TouchTaps touch_;
   // Where keys have sent the host pointer (picture pixels), oldest first, until its motion
   // events come back: each comes late, maybe after the next key, and must not undo it.
   std::deque<std::pair<int, int>> warps_;

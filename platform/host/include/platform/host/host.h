@@ -4,9 +4,12 @@
 // asks for it through program_host() (platform/program.h) and never needs to know which it got.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host/host_input.h"
 #include "platform/host/zone_route.h"
 
 namespace platform {
@@ -28,6 +31,13 @@ class Host {
   // The language of the program's words (a language tag such as "es"), for a host with words of
   // its own; empty: not said.
   virtual void set_language(const std::string& lang) { (void)lang; }
+
+  // Where keys go and whether closing ends the program, from now on (a host without keys or a
+  // close button has nothing to do with it).
+  virtual void set_policy(std::unique_ptr<const HostPolicy> policy) { (void)policy; }
+  // The program looks at the clock again at machine time `at_ns` (a timeout of its own): a host
+  // that rests until input wakes by then. Headless time moves on by itself.
+  virtual void wake_by(int64_t at_ns) { (void)at_ns; }
 };
 
 }  // namespace platform

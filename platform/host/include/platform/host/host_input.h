@@ -73,6 +73,22 @@ class HostPolicy {
   }
   // Whether a close request (the window's close button) ends the program.
   virtual bool close_ends() const { return true; }
+  // Whether the key ends the program, as closing it does (before it goes anywhere else).
+  virtual bool ends_program(const KeyPress& press) const {
+    (void)press;
+    return false;
+  }
+};
+
+// A kiosk's: the window cannot be closed, and one chord ends the program for the operator
+// (kOperatorExit); every other key goes where the default policy sends it.
+class KioskPolicy : public HostPolicy {
+ public:
+  // Ctrl+Shift+Escape: not a key a visitor presses by chance, nor one a desktop takes.
+  static constexpr const char* kOperatorExit = "Ctrl+Shift+Escape";
+
+  bool close_ends() const override { return false; }
+  bool ends_program(const KeyPress& press) const override;
 };
 
 // What the router drives in the back end: its way from host input to the mouse driver.
@@ -107,6 +123,9 @@ class InputRouter {
   // The zone under the mouse driver's pointer, where the program draws its cursor; nullptr over
   // none.
   const HostZone* zone_under_pointer(Machine& machine) const;
+  // After a key's click has left a screen, the pointer goes back to where that screen was opened
+  // from (ZoneRoute::take_return), as a key's move takes it.
+  void return_focus(Machine& machine);
 
  private:
   void take_key(Machine& machine, const KeyPress& press);

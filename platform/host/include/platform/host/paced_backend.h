@@ -49,9 +49,12 @@ class PacedBackend : public Backend, public Host, protected InputSink {
   // The zones of the screen shown now, in picture pixels; none: the keys do nothing.
   void set_zones(std::vector<HostZone> zones) final;
   // Where keys go and whether closing ends the program, from now on (at first HostPolicy's).
-  void set_policy(std::unique_ptr<const HostPolicy> policy) {
+  void set_policy(std::unique_ptr<const HostPolicy> policy) final {
     router_.set_policy(std::move(policy));
   }
+  // A wait for input alone ends by machine time `at_ns` (the latest one told counts); after it,
+  // until the next is told, the waits end with each frame.
+  void wake_by(int64_t at_ns) final { wake_ns_ = at_ns; }
 
  protected:
   PacedBackend(HostPacer::Clock host_now, FrameWatch::ColourLayout layout)
@@ -100,7 +103,9 @@ class PacedBackend : public Backend, public Host, protected InputSink {
   bool shown_unchanged_ = false;   // the last frame shown had nothing new
   bool shown_since_wait_ = false;  // a frame was shown since the last wait for input
   uint64_t idle_activity_ = 0;     // Machine::activity() when that wait ended
+  int64_t wake_ns_ = -1;           // the program's own timeout, in machine time; none below 0
 
+  int until_input_or_wake(const Machine& machine) const;
   // Tells show_label() when the zone under the pointer has another label.
   void follow_pointer(Machine& machine);
 

@@ -23,9 +23,17 @@
 // not its own (in steps along rows, columns and diagonals; beyond the picture counts as not its
 // own), and of those the nearest to its centre. A zone with no pixel of its own in the picture
 // cannot be reached, and the keys pass it.
+//
+// Focus goes back where it came from, as a browser's Back does: every click on a zone (the
+// keys' and the user's own) is noted, and taken as what changed the screen when the zones
+// change next. A click on a zone that does not go back opened a screen, and its place is kept;
+// a click on a back zone left that screen, and a key's click there takes the pointer back to the
+// place of the click that opened it. Otherwise the pointer would stay where the back zone was,
+// over whatever the screen shown again has there (the menu's exit zone, for a module's "back").
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +55,12 @@ enum class ZoneKey {
 };
 
 // What a key asks of the back end: first the move, if any, then the click, if any.
+// A picture pixel the pointer is sent to.
+struct ZonePoint {
+  int x = 0;
+  int y = 0;
+};
+
 struct ZoneStep {
   bool move = false;
   int x = 0;  // picture pixel to move the pointer to
@@ -74,7 +88,20 @@ class ZoneRoute {
   // From no zone (nullptr): whether the keys reach no zone at all.
   bool goes_round(ZoneKey key, const HostZone* zone);
 
+  // A left click at picture pixel (x, y), by a key's click or by the user's own button.
+  void clicked(int x, int y, bool by_key);
+  // Where focus goes back to after a key's click on a back zone changed the screen; taken once.
+  std::optional<ZonePoint> take_return();
+
  private:
+  struct Click {
+    ZonePoint at;
+    bool by_key;
+    bool back;  // on a back zone
+  };
+  // Deep enough for any menu a person walks; the oldest places go first beyond it.
+  static constexpr size_t kMaxOpeners = 64;
+
   struct Target {
     bool reachable = false;
     int x = 0;
@@ -87,12 +114,17 @@ class ZoneRoute {
   // zones; the zone count when none can.
   size_t reachable_from(size_t from, size_t by) const;
   ZoneStep move_to(size_t zone, bool click) const;
+  // The zones changed: the click noted last, if any, opened a screen or left one.
+  void follow_click();
 
   std::vector<HostZone> zones_;
   int width_ = 0;
   int height_ = 0;
   bool planned_ = false;
-  std::vector<Target> targets_;  // one a zone, once planned
+  std::vector<Target> targets_;     // one a zone, once planned
+  std::optional<Click> click_;      // the last click on a zone, until the zones change
+  std::vector<ZonePoint> openers_;  // the places of the clicks that opened the screens shown
+  std::optional<ZonePoint> return_to_;
 };
 
 }  // namespace platform

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Zlib
+#include "platform/host/touch_taps.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+TouchAction move(int x, int y) { return {TouchAction::Kind::kMove, x, y}; }
+
+}  // namespace
+
+TouchAction TouchTaps::down(int64_t finger, int x, int y) {
+  ++fingers_;
+  if (first_ || fingers_ > 1) {
+    taps_ = false;  // a second finger: a gesture, not a tap
+    return {};
+  }
+  first_ = finger;
+  landed_x_ = x;
+  landed_y_ = y;
+  taps_ = true;
+  return move(x, y);
+}
+
+TouchAction TouchTaps::moved(int64_t finger, int x, int y) {
+  if (first_ != finger) return {};
+  if (std::abs(x - landed_x_) > kSwipePixels || std::abs(y - landed_y_) > kSwipePixels) {
+    taps_ = false;
+  }
+  return move(x, y);
+}
+
+TouchAction TouchTaps::up(int64_t finger, int x, int y) {
+  fingers_ = std::max(fingers_ - 1, 0);
+  if (first_ != finger) return {};
+  first_.reset();
+  const bool tap =
+      taps_ && std::abs(x - landed_x_) <= kSwipePixels && std::abs(y - landed_y_) <= kSwipePixels;
+  taps_ = false;
+  return tap ? TouchAction{TouchAction::Kind::kTap, landed_x_, landed_y_} : TouchAction{};
+}
+
+}  // namespace platform
