@@ -53,18 +53,31 @@ void MouseDriver::set_position(int x, int y) {
 }
 
 // What the program is told: the buttons the host holds, and those it released before they had
-// been reported for the shortest press. A press is timed from the first answer that reports it.
+// been reported for the shortest press (unseen) or for kSeenPressNs (seen). A press is timed
+// from the first answer that reports it.
 uint8_t MouseDriver::reported_buttons(int64_t now_ns) {
   for (unsigned button = 0; button < reported_at_ns_.size(); ++button) {
     const uint8_t bit = static_cast<uint8_t>(1u << button);
+    const int64_t reported_for = now_ns - reported_at_ns_[button];
     if ((unreported_ & bit) != 0) {
       reported_at_ns_[button] = now_ns;
-    } else if ((latched_ & bit) != 0 && now_ns - reported_at_ns_[button] >= kShortestPressNs) {
+    } else if ((latched_ & bit) != 0 && reported_for >= kShortestPressNs) {
       latched_ = static_cast<uint8_t>(latched_ & ~bit);
+    } else if ((held_ & bit) != 0 && reported_for >= kSeenPressNs) {
+      count_held_release(button);
     }
   }
   unreported_ = 0;
-  return static_cast<uint8_t>(buttons_ | latched_);
+  return static_cast<uint8_t>(buttons_ | latched_ | held_);
+}
+
+// A held release is over: it is reported, and counted where it came.
+void MouseDriver::count_held_release(unsigned button) {
+  held_ = static_cast<uint8_t>(held_ & ~(1u << button));
+  ButtonLog& log = releases_[button];
+  ++log.count;
+  log.x = held_releases_[button].x;
+  log.y = held_releases_[button].y;
 }
 
 void MouseDriver::button_query(REGS& regs, std::array<ButtonLog, 3>& logs, uint8_t state) {
@@ -195,15 +208,19 @@ void MouseDriver::set_buttons(uint8_t mask) {
     const uint8_t bit = static_cast<uint8_t>(1u << button);
     if ((mask & bit) == (buttons_ & bit)) continue;
     const bool pressed = (mask & bit) != 0;
-    ButtonLog& log = pressed ? presses_[button] : releases_[button];
-    ++log.count;
+    const bool seen = (unreported_ & bit) == 0;
+    if (pressed && (held_ & bit) != 0) count_held_release(button);
+    ButtonLog& log = pressed ? presses_[button] : seen ? held_releases_[button] : releases_[button];
+    if (pressed || !seen) ++log.count;
     log.x = x_;
     log.y = y_;
     if (pressed) {
       unreported_ = static_cast<uint8_t>(unreported_ | bit);
       latched_ = static_cast<uint8_t>(latched_ & ~bit);
-    } else if ((unreported_ & bit) != 0) {
+    } else if (!seen) {
       latched_ = static_cast<uint8_t>(latched_ | bit);
+    } else {
+      held_ = static_cast<uint8_t>(held_ | bit);
     }
   }
   buttons_ = mask & 0x07;

@@ -2,6 +2,7 @@
 // The mouse driver through interrupt 33h, fed from the host side of the driver.
 #include <initializer_list>
 
+#include "platform/display_timing.h"
 #include "support/interrupts.h"
 #include "support/machine_fixture.h"
 
@@ -175,6 +176,28 @@ TEST_F(MouseDriverTest, TheReleaseOfASeenPressIsNeverCountedWhileDown) {
   const REGS release = int33(6, 0);
   EXPECT_EQ(release.x.bx, 1);
   EXPECT_EQ(release.x.ax, 0x00);
+}
+
+// A host may hand over a release between two reads of one pass of the program, right after the
+// read that saw its press: the pass still sees the press in every read, and the release shows,
+// counted once, by the next frame.
+TEST_F(MouseDriverTest, ASeenPressReleasedAtOnceIsDownForThePassAndUpByTheNextFrame) {
+  platform::MouseDriver& mouse = m->mouse();
+  mouse.set_buttons(0x01);
+  EXPECT_EQ(int33(3).x.bx, 0x01);
+  mouse.set_buttons(0x00);
+  for (int read = 0; read < 5; ++read) {
+    m->advance_to(m->now_ns() + 100'000);
+    EXPECT_EQ(int33(3).x.bx, 0x01) << "read " << read;
+  }
+  const REGS during = int33(6, 0);
+  EXPECT_EQ(during.x.ax, 0x01);
+  EXPECT_EQ(during.x.bx, 0) << "a release counted while the button is still reported down";
+  m->advance_to(m->now_ns() + platform::DisplayTiming::kFrameNs);
+  const REGS after = int33(6, 0);
+  EXPECT_EQ(after.x.ax, 0x00);
+  EXPECT_EQ(after.x.bx, 1);
+  EXPECT_EQ(int33(6, 0).x.bx, 0);
 }
 
 // Motion counters count mickeys: 8 units are 8 mickeys horizontally and 16 vertically by

@@ -53,7 +53,8 @@ const unplaced = (line) => line.replace(/^(kivmenu: )\S*\//, '$1');
 // it, but for a menu publish would refuse too.
 function makeCase(dir, map, mapText, menu) {
   mkdirSync(path.join(dir, 'menu'), { recursive: true });
-  for (const file of ['index.html', 'kivmenu.js', 'kivmenu.wasm']) {
+  for (const file of ['index.html', 'kivmenu.js', 'kivmenu.wasm', 'sw.js', 'manifest.webmanifest',
+                      'icon-32.png']) {
     copyFileSync(path.join(pageDir, file), path.join(dir, file));
   }
   const files = ['menu.toml', map, 'mu.pcx', '_3.pcx'];
@@ -163,15 +164,18 @@ describe('image maps read in the page as the native program reads them', () => {
       const labels = [];
       const paged = await runPage(`map-${i}`, async (page, lines) => {
         const box = await page.locator('#screen').boundingBox();
+        // Picture pixel (x, y) on the page, the canvas scaled to fit it.
+        const scale = box.width / 640;
+        const at = ({ x, y }) => [box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale];
         await settle(page, lines, 'mu.pcx', 1);
-        for (const [n, { x, y }] of points.entries()) {
-          await page.mouse.move(box.x + x, box.y + y);
+        for (const [n, point] of points.entries()) {
+          await page.mouse.move(...at(point));
           await page.waitForTimeout(100);
           labels.push(await page.locator('#zone').textContent());
-          await page.mouse.click(box.x + x, box.y + y);
+          await page.mouse.click(...at(point));
           if (n === points.length - 1) break;
           await settle(page, lines, '_3.pcx', n + 1);
-          await page.mouse.click(box.x + x, box.y + y);
+          await page.mouse.click(...at(point));
           await settle(page, lines, 'mu.pcx', n + 2);
         }
       });

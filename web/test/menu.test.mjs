@@ -331,16 +331,18 @@ describe('the menu on the keyboard alone', () => {
     await pressFor('Tab', 'Texto');
     await pressTo(' ', 't_6153.pcx', 1);
     await pressFor('ArrowRight', 'Volver');
+    // Each Escape takes the focus back to the zone that opened the screen left, as Back does.
     await pressTo('Escape', '_3.pcx', 2);
-    assert.equal(await zoneText(page), 'Módulo 6153');
+    assert.equal(await zoneText(page), 'Texto');
     await pressTo('Escape', kStart.picture, 2);
-    // The module's back zone lies in the menu's exit zone.
-    assert.equal(await zoneText(page), 'Salir');
+    assert.equal(await zoneText(page), 'Módulo 6153');
   });
 
   it('goes round the menu both ways and ends with Enter on the exit zone', async () => {
-    await pressFor('Shift+Tab', 'Módulo QZV');
+    await pressFor('Shift+Tab', 'Módulo 6152');
     assert.equal(await focused(page), 'screen');
+    await pressFor('ArrowUp', 'Salir');  // from the first zone round to the last
+    await pressFor('ArrowUp', 'Módulo QZV');
     await pressFor('ArrowDown', 'Salir');
     await pressFor('ArrowRight', 'Módulo 6152');  // from the last zone round to the first
     await pressFor('ArrowUp', 'Salir');  // and back
@@ -500,11 +502,12 @@ describe('an example menu on the keyboard alone', () => {
     await pressTo(' ', 'hands.pcx', 1);
     await pressFor('Tab', 'Back to the portrait');
     await pressTo('Escape', 'portrait.pcx', 2);
-    // Back on the portrait, where the hands' back zone was.
-    assert.equal(await zoneText(page), 'Back to the paintings');
+    // Back on the portrait, on the zone that opened the hands.
+    assert.equal(await zoneText(page), 'Look at the hands');
   });
 
   it('ends the whole menu at once from "Leave the museum", three screens deep', async () => {
+    await pressFor('Tab', 'Back to the paintings');
     await pressFor('Tab', 'Leave the museum');
     await page.keyboard.press('Enter');
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');

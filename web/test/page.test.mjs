@@ -126,8 +126,10 @@ describe('the page for a screen reader', () => {
     await waitForTitle(page, 'Módulo 6153 - kivmenu');
     await page.keyboard.press('Escape');
     await waitForTitle(page, kMain);
-    for (const label of ['Módulo 6152', 'Módulo 6153']) {
-      await page.keyboard.press('ArrowRight');
+    // Back where the module was opened from, as a browser's Back goes.
+    await waitFor(async () => (await zoneText(page)) === 'Módulo 6153', 'Módulo 6153');
+    for (const [key, label] of [['ArrowLeft', 'Módulo 6152'], ['ArrowRight', 'Módulo 6153']]) {
+      await page.keyboard.press(key);
       await waitFor(async () => (await zoneText(page)) === label, label);
     }
     await page.keyboard.press('Enter');

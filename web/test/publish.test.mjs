@@ -49,6 +49,9 @@ zones = [
 ]
 `;
 // Where to click on the canvas: inside the map's first area, its exit, and the room's back zone.
+// The page's own files, as publish writes them beside the menu's.
+const kPageFiles = ['index.html', 'kivmenu.js', 'kivmenu.wasm', 'sw.js', 'manifest.webmanifest',
+                    'icon-32.png', 'icon-192.png', 'icon-256.png'];
 const kRoom = { x: 50, y: 250 };
 const kExit = { x: 560, y: 420 };
 const kBack = { x: 540, y: 410 };
@@ -95,6 +98,10 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
     box = await page.locator('#screen').boundingBox();
   });
 
+  // Picture pixel (x, y) on the page, the canvas scaled to fit it.
+  const at = ({ x, y }) => [box.x + (x + 0.5) * box.width / 640,
+                            box.y + (y + 0.5) * box.width / 640];
+
   after(async () => {
     await browser?.close();
     server?.kill();
@@ -102,8 +109,8 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
   });
 
   it('writes the page and the menu\'s files, each with its compressed copies, into DIR', () => {
-    const files = ['index.html', 'kivmenu.js', 'kivmenu.wasm', 'menu/files.json',
-                   'menu/hall.html', 'menu/kiosk.toml', 'menu/mu.pcx', 'menu/pics/room #3.pcx'];
+    const files = [...kPageFiles, 'menu/files.json', 'menu/hall.html', 'menu/kiosk.toml',
+                   'menu/mu.pcx', 'menu/pics/room #3.pcx'];
     const forms = hasBrotli ? ['', '.br', '.gz'] : ['', '.gz'];
     assert.deepEqual(listing(site), files.flatMap((file) => forms.map((form) => file + form))
       .sort());
@@ -116,20 +123,20 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
 
   it('runs the menu, the first screen\'s zones named as its HTML map names them', async () => {
     await settle(page, log, 'mu.pcx', 1);
-    await page.mouse.move(box.x + kRoom.x, box.y + kRoom.y);
+    await page.mouse.move(...at(kRoom));
     await waitFor(async () => (await page.locator('#zone').textContent()) === 'Sala & más',
                   'the label of the map\'s first area');
   });
 
   it('opens the second screen from a click on the map\'s first area, and goes back', async () => {
-    await page.mouse.click(box.x + kRoom.x, box.y + kRoom.y);
+    await page.mouse.click(...at(kRoom));
     await settle(page, log, 'pics/room #3.pcx', 1);
-    await page.mouse.click(box.x + kBack.x, box.y + kBack.y);
+    await page.mouse.click(...at(kBack));
     await settle(page, log, 'mu.pcx', 2);
   });
 
   it('ends with status 0 from the map\'s exit area, having fetched nothing it lacked', async () => {
-    await page.mouse.click(box.x + kExit.x, box.y + kExit.y);
+    await page.mouse.click(...at(kExit));
     await waitFor(() => page.evaluate(() => Module.exitStatus !== null), 'the program to end');
     assert.equal(await page.evaluate(() => Module.exitStatus), 0);
     assert.deepEqual(log, ['picture mu.pcx', 'click hall zone 1', 'picture pics/room #3.pcx',
@@ -179,7 +186,7 @@ describe('kivpcx publish', () => {
     assert.equal(existsSync(path.join(work, 'site-none')), false);
     const installed = path.join(prefix, 'share/kivmenu/web');
     mkdirSync(installed, { recursive: true });
-    for (const file of ['index.html', 'kivmenu.js', 'kivmenu.wasm']) {
+    for (const file of kPageFiles) {
       writeFileSync(path.join(installed, file), `the installed ${file}`);
     }
     const run = publish(menuFile, path.join(work, 'site-installed'), program);

@@ -10,9 +10,11 @@
 // press and a release together, between two queries of the program. A press the host released
 // before any query reported it is reported down by service 3 (and by the state word of 5h/6h)
 // for kShortestPressNs of machine time from the first query that reports it; a press a query
-// has reported is reported as the host holds it, its release as soon as it happens. A program
-// that reads the buttons several times in one pass (the menu does) sees a quick click in all of
-// them, as it would a real one.
+// has reported is reported as the host holds it, its release as soon as it happens, but never
+// sooner than kSeenPressNs after that first report (and only then counted by service 6). A
+// program that reads the buttons several times in one pass (the menu does) sees a quick click
+// in all of them, as it would a real one, even when the host hands the release over between
+// two of its reads.
 #pragma once
 
 #include <array>
@@ -31,6 +33,9 @@ class MouseDriver {
   // How long the driver reports a press at the least, in machine time: as long as a quick
   // click on a real mouse.
   static constexpr int64_t kShortestPressNs = 50'000'000;
+  // How long a press a query has reported stays down at the least: shorter than a frame, so
+  // its release shows by the next one, and longer than one pass of a program over the buttons.
+  static constexpr int64_t kSeenPressNs = 5'000'000;
 
   explicit MouseDriver(bool installed = true);
 
@@ -49,7 +54,7 @@ class MouseDriver {
   uint8_t buttons() const { return buttons_; }  // as the host holds them
   // A button the host has released is still reported down, for the shortest press: until then
   // nothing needs the host to change what the program sees.
-  bool release_pending() const { return latched_ != 0; }
+  bool release_pending() const { return (latched_ | held_) != 0; }
   int16_t min_x() const { return min_x_; }
   int16_t max_x() const { return max_x_; }
   int16_t min_y() const { return min_y_; }
@@ -74,6 +79,7 @@ class MouseDriver {
   void count_motion(int units_x, int units_y);
   void button_query(REGS& regs, std::array<ButtonLog, 3>& logs, uint8_t state);
   uint8_t reported_buttons(int64_t now_ns);
+  void count_held_release(unsigned button);
 
   bool installed_;
   int16_t x_ = 0, y_ = 0;
@@ -85,6 +91,8 @@ class MouseDriver {
   uint8_t buttons_ = 0;
   uint8_t unreported_ = 0;                   // pressed by the host, not yet in any answer
   uint8_t latched_ = 0;                      // released unseen by the host, still reported down
+  uint8_t held_ = 0;                         // released seen, too soon: down, its release uncounted
+  std::array<ButtonLog, 3> held_releases_{};  // where each held release came
   std::array<int64_t, 3> reported_at_ns_{};  // first answer that reported each one's press
   std::array<ButtonLog, 3> presses_{};
   std::array<ButtonLog, 3> releases_{};
