@@ -34,9 +34,9 @@ constexpr int kRefused = 2;
 constexpr const char* kName = "kivpcx";
 // The page's own files, as the web build makes them (cmake/web_page.cmake installs the same),
 // and the folder of the menu beside them.
-constexpr const char* kPageFiles[] = {
-    "index.html",           "kivmenu.js",  "kivmenu.wasm", "sw.js",
-    "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-256.png"};
+constexpr const char* kPageFiles[] = {"index.html",   "kivmenu.js",           "kivmenu.wasm",
+                                      "sw.js",        "manifest.webmanifest", "icon-32.png",
+                                      "icon-192.png", "icon-256.png"};
 constexpr const char* kMenuFolder = "menu";
 // No page or menu file comes near this; it only bounds what is read into memory.
 constexpr uint64_t kLargestFile = uint64_t{64} << 20;

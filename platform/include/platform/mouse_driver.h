@@ -89,11 +89,11 @@ class MouseDriver {
   int32_t remainder_x_ = 0, remainder_y_ = 0;  // eighths of mickeys not yet counted
   int32_t travel_x_ = 0, travel_y_ = 0;        // mickeys x 8 not yet turned into whole units
   uint8_t buttons_ = 0;
-  uint8_t unreported_ = 0;                   // pressed by the host, not yet in any answer
-  uint8_t latched_ = 0;                      // released unseen by the host, still reported down
-  uint8_t held_ = 0;                         // released seen, too soon: down, its release uncounted
+  uint8_t unreported_ = 0;  // pressed by the host, not yet in any answer
+  uint8_t latched_ = 0;     // released unseen by the host, still reported down
+  uint8_t held_ = 0;        // released seen, too soon: down, its release uncounted
   std::array<ButtonLog, 3> held_releases_{};  // where each held release came
-  std::array<int64_t, 3> reported_at_ns_{};  // first answer that reported each one's press
+  std::array<int64_t, 3> reported_at_ns_{};   // first answer that reported each one's press
   std::array<ButtonLog, 3> presses_{};
   std::array<ButtonLog, 3> releases_{};
   int16_t visible_ = -1;  // the driver's show counter: -1 after a reset, shown at 0

@@ -11,11 +11,11 @@
 namespace platform {
 
 // Writes what the user does as an input script (platform/input_script.h): pointer moves in
-// picture pixels, buttons, the keys the program got, and a snapshot step for each screenshot, with the machine time
-// between them as waits. The script is written beside the file it goes to, through the safe
-// writer (platform/host/safe_file.h), and takes its place only at finish(): until then an old
-// script of that name stays whole. Each step is flushed as it is written, so that a full disk shows
-// at once; after a step that could not be written, no more are, and finish() keeps the old
+// picture pixels, buttons, the keys the program got, and a snapshot step for each screenshot, with
+// the machine time between them as waits. The script is written beside the file it goes to, through
+// the safe writer (platform/host/safe_file.h), and takes its place only at finish(): until then an
+// old script of that name stays whole. Each step is flushed as it is written, so that a full disk
+// shows at once; after a step that could not be written, no more are, and finish() keeps the old
 // script. The program finishes the recording however its run ends by itself: the program
 // returning, the window closed, SIGTERM or SIGINT. A process killed outright (kill -9) or
 // ended by the display going away leaves the old script as it was and no part of the new one.
