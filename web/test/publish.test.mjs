@@ -48,10 +48,11 @@ zones = [
   { rect = [505, 390, 75, 53], action = "back", label = "Volver" },
 ]
 `;
-// Where to click on the canvas: inside the map's first area, its exit, and the room's back zone.
 // The page's own files, as publish writes them beside the menu's.
 const kPageFiles = ['index.html', 'kivmenu.js', 'kivmenu.wasm', 'sw.js', 'manifest.webmanifest',
                     'icon-32.png', 'icon-192.png', 'icon-256.png'];
+// Where to click on the canvas: inside the map's first area, its exit, and the room's back zone,
+// which lies in the exit.
 const kRoom = { x: 50, y: 250 };
 const kExit = { x: 560, y: 420 };
 const kBack = { x: 540, y: 410 };
@@ -128,11 +129,19 @@ describe('a menu published with kivpcx publish, on a plain static server', () =>
                   'the label of the map\'s first area');
   });
 
-  it('opens the second screen from a click on the map\'s first area, and goes back', async () => {
+  it('opens the second screen from a click on the map\'s first area; a double click on its back zone goes back once', async () => {
     await page.mouse.click(...at(kRoom));
     await settle(page, log, 'pics/room #3.pcx', 1);
+    // Two clicks as a hand double-clicks: the second lands on the exit, drawn where Back was.
+    await page.mouse.click(...at(kBack));
+    await page.waitForTimeout(150);
     await page.mouse.click(...at(kBack));
     await settle(page, log, 'mu.pcx', 2);
+    // The menu still runs: it names the zone the pointer comes onto.
+    await page.mouse.move(...at(kExit));
+    await waitFor(async () => (await page.locator('#zone').textContent()) === 'Salir',
+                  'the exit\'s label');
+    assert.equal(await page.evaluate(() => Module.exitStatus), null);
   });
 
   it('ends with status 0 from the map\'s exit area, having fetched nothing it lacked', async () => {
