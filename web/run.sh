@@ -40,8 +40,16 @@ install_missing() {
   fi
 }
 
+# The kivpcx of a native build publishes the page that build makes: a build configured before
+# emscripten was installed (as install_missing may just have done) is told to make it now.
+native_page() {
+  cmake -S "$root" -B "$1" -UKIVMENU_EMCMAKE -DKIVMENU_BUILD_PAGE=ON >&2
+  cmake --build "$1" --target kivpcx kivmenu_web_page >&2
+}
+
 native_menu() {
   if [ -n "${KIVMENU_NATIVE:-}" ]; then
+    native_page "$(dirname "$(dirname "$KIVMENU_NATIVE")")"
     echo "$KIVMENU_NATIVE"
     return
   fi
