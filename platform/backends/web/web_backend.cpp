@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// The browser back end; the one file of the system with JavaScript in it (EM_JS).
+// The browser back end: the canvas, the pointer, touches and keys of the page, through EM_JS.
 #include "platform/web_backend.h"
 
 #include <emscripten.h>
