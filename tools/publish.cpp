@@ -19,6 +19,7 @@
 #include "platform/host/messages.h"
 #include "platform/host/safe_file.h"
 #include "tools/file_io.h"
+#include "tools/into_folder.h"
 #include "tools/menu_set.h"
 
 extern char** environ;
@@ -94,23 +95,6 @@ std::vector<std::string> menu_files(const app::MenuFile& menu) {
   }
   for (const app::MenuScreen& screen : menu.screens) add(screen.picture);
   return names;
-}
-
-// Why `name` would not be written inside `dir`: a name that is absolute or goes up, or a link
-// on the way (a link in DIR may lead anywhere). Empty when it would.
-std::string why_outside(const fs::path& dir, const std::string& name) {
-  const fs::path path(name);
-  if (path.empty() || path.is_absolute()) return "is not a name in the menu's folder";
-  fs::path at = dir;
-  for (const fs::path& part : path) {
-    if (part == "..") return "goes up out of the menu's folder with \"..\"";
-    at /= part;
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(at, error))) {
-      return "would be written through the link " + app::EscapeControls(at.string());
-    }
-  }
-  return "";
 }
 
 // The menu at `path` read and checked as kivmenu and kivpcx check read it; its problems told,
@@ -275,15 +259,12 @@ int publish(const std::vector<std::string>& args) {
     return fail(app::EscapeControls(dir.string()) + " " + why);
   }
   const fs::path menu_dir = dir / kMenuFolder;
-  std::vector<std::string> fixed{kPageFiles, kPageFiles + std::size(kPageFiles)};
-  fixed.emplace_back(kMenuFolder);
-  for (const std::string& name : fixed) {
-    if (const std::string why = why_outside(dir, name); !why.empty()) {
-      return fail(app::EscapeControls(name) + " " + why);
-    }
-  }
-  for (const std::string& name : names) {
-    if (const std::string why = why_outside(menu_dir, name); !why.empty()) {
+  // Every file lands inside DIR, as the tools' other writes into a folder do.
+  std::vector<std::string> written{kPageFiles, kPageFiles + std::size(kPageFiles)};
+  for (const std::string& name : names) written.push_back((fs::path(kMenuFolder) / name).string());
+  written.push_back((fs::path(kMenuFolder) / "files.json").string());
+  for (const std::string& name : written) {
+    if (const std::string why = why_not_into(dir.string(), name); !why.empty()) {
       return fail(app::EscapeControls(name) + " " + why);
     }
   }
