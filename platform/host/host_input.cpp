@@ -69,7 +69,27 @@ void InputRouter::take(Machine& machine, const HostEvent& event) {
     case HostEvent::Kind::kClose:
       if (policy_->close_ends()) sink_.close(machine);
       break;
+    case HostEvent::Kind::kFinger:
+      take_finger(machine, event);
+      break;
   }
+}
+
+// A tap is a click where the finger landed: pressed and released at once, the driver keeping
+// the press down until the program has seen it.
+void InputRouter::take_finger(Machine& machine, const HostEvent& event) {
+  using Finger = HostEvent::Finger;
+  const int64_t id = event.finger_id;
+  const TouchAction action = event.finger == Finger::kDown   ? touch_.down(id, event.x, event.y)
+                             : event.finger == Finger::kMove ? touch_.moved(id, event.x, event.y)
+                             : event.finger == Finger::kUp   ? touch_.up(id, event.x, event.y)
+                                                             : touch_.cancel(id);
+  if (action.kind == TouchAction::Kind::kNone) return;
+  take(machine, HostEvent::pointer(action.x, action.y));
+  if (action.kind != TouchAction::Kind::kTap) return;
+  const uint8_t held = machine.mouse().buttons();
+  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(held | 1)));
+  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(held & ~1)));
 }
 
 void InputRouter::take_key(Machine& machine, const KeyPress& press) {

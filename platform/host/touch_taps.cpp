@@ -27,9 +27,7 @@ TouchAction TouchTaps::down(int64_t finger, int x, int y) {
 
 TouchAction TouchTaps::moved(int64_t finger, int x, int y) {
   if (first_ != finger) return {};
-  if (std::abs(x - landed_x_) > kSwipePixels || std::abs(y - landed_y_) > kSwipePixels) {
-    taps_ = false;
-  }
+  if (far(x, y)) taps_ = false;
   return move(x, y);
 }
 
@@ -37,10 +35,18 @@ TouchAction TouchTaps::up(int64_t finger, int x, int y) {
   fingers_ = std::max(fingers_ - 1, 0);
   if (first_ != finger) return {};
   first_.reset();
-  const bool tap =
-      taps_ && std::abs(x - landed_x_) <= kSwipePixels && std::abs(y - landed_y_) <= kSwipePixels;
+  const bool tap = taps_ && !far(x, y);
   taps_ = false;
   return tap ? TouchAction{TouchAction::Kind::kTap, landed_x_, landed_y_} : TouchAction{};
+}
+
+TouchAction TouchTaps::cancel(int64_t finger) {
+  if (first_ == finger) taps_ = false;
+  return up(finger, landed_x_, landed_y_);
+}
+
+bool TouchTaps::far(int x, int y) const {
+  return std::abs(x - landed_x_) > swipe_ || std::abs(y - landed_y_) > swipe_;
 }
 
 }  // namespace platform

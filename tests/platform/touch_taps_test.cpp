@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
 using platform::TouchAction;
+using platform::TouchTaps;
 using Kind = TouchAction::Kind;
 
 struct Touch {
-  enum { kDown, kMove, kUp } what;
+  enum { kDown, kMove, kUp, kCancel } what;
   int64_t finger;
   int x, y;
   TouchAction then;
@@ -64,6 +66,11 @@ TEST(TouchTaps, TapsClickWhereTheyLandedSwipesAndSecondFingersDoNot) {
         {Touch::kUp, 1, 10, 10, tap(10, 10)},
         {Touch::kDown, 2, 20, 20, move(20, 20)},
         {Touch::kUp, 2, 20, 20, tap(20, 20)}}},
+      {"taken away by the host where it landed: no tap, and the next one taps",
+       {{Touch::kDown, 7, 100, 50, move(100, 50)},
+        {Touch::kCancel, 7, 100, 50, kNothing},
+        {Touch::kDown, 8, 30, 40, move(30, 40)},
+        {Touch::kUp, 8, 30, 40, tap(30, 40)}}},
       {"a finger never seen down",
        {{Touch::kMove, 3, 5, 5, kNothing}, {Touch::kUp, 3, 5, 5, kNothing}}},
   };
@@ -73,10 +80,23 @@ TEST(TouchTaps, TapsClickWhereTheyLandedSwipesAndSecondFingersDoNot) {
     for (const Touch& t : c.touches) {
       const TouchAction got = t.what == Touch::kDown   ? taps.down(t.finger, t.x, t.y)
                               : t.what == Touch::kMove ? taps.moved(t.finger, t.x, t.y)
-                                                       : taps.up(t.finger, t.x, t.y);
+                              : t.what == Touch::kUp   ? taps.up(t.finger, t.x, t.y)
+                                                       : taps.cancel(t.finger);
       EXPECT_EQ(got, t.then) << c.name << ", step " << step;
       ++step;
     }
+  }
+}
+
+// A back end that shows picture pixels small asks for a longer swipe: the same shake taps there.
+TEST(TouchTaps, TheSwipeDistanceIsTheBackEndsToSay) {
+  for (const auto& [swipe, then] :
+       {std::pair{TouchTaps::kSwipePixels, kNothing}, std::pair{16, tap(100, 50)}}) {
+    TouchTaps taps;
+    taps.set_swipe_pixels(swipe);
+    taps.down(7, 100, 50);
+    taps.moved(7, 110, 50);
+    EXPECT_EQ(taps.up(7, 110, 50), then) << "swipe distance " << swipe;
   }
 }
 

@@ -388,15 +388,11 @@ void SdlBackend::take_touch(Machine& machine, uint32_t type, const SDL_TouchFing
                             &logical_y);
   const int x = picture_x(static_cast<int>(logical_x));
   const int y = picture_y(static_cast<int>(logical_y));
-  const TouchAction action = type == SDL_FINGERDOWN ? touch_.down(finger.fingerId, x, y)
-                             : type == SDL_FINGERUP ? touch_.up(finger.fingerId, x, y)
-                                                    : touch_.moved(finger.fingerId, x, y);
-  if (action.kind == TouchAction::Kind::kNone) return;
-  take(machine, HostEvent::pointer(action.x, action.y));
-  if (action.kind != TouchAction::Kind::kTap) return;
-  // Pressed and released at once: the driver keeps the press down until the program sees it.
-  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(buttons_ | 1)));
-  take(machine, HostEvent::buttons_held(static_cast<uint8_t>(buttons_ & ~1)));
+  using Finger = HostEvent::Finger;
+  const Finger what = type == SDL_FINGERDOWN ? Finger::kDown
+                      : type == SDL_FINGERUP ? Finger::kUp
+                                             : Finger::kMove;
+  take(machine, HostEvent::touched(what, finger.fingerId, x, y));
 }
 
 // A key that types a character gives the program that character by the text event that follows

@@ -23,7 +23,11 @@ namespace {
 constexpr FrameWatch::ColourLayout kRgbaBytes{0, 8, 16};
 
 // What web_peek_event hands over of an event, and the longest key name it passes.
-constexpr int kEventInts = 5;
+constexpr int kEventInts = 7;
+// What an event is (web_peek_event's out[3]).
+constexpr int kPointerEvent = 0;
+constexpr int kKeyEvent = 1;
+constexpr int kFingerEvent = 2;
 constexpr int kKeyNameBytes = 16;
 
 // The page's keys (KeyboardEvent.key) as the host's.
@@ -103,7 +107,8 @@ EM_JS(void, web_attach, (const char* key_names), {
     const last = state.queue[state.queue.length - 1];
     const before = state.queue.length > 1 ? state.queue[state.queue.length - 2].buttons
                                           : state.buttons;
-    if (last && last.key === null && last.buttons === buttons && before === buttons) {
+    if (last && last.key === null && last.finger === undefined && last.buttons === buttons &&
+        before === buttons) {
       last.x = x;
       last.y = y;
       if (state.wake) state.wake();
@@ -111,34 +116,21 @@ EM_JS(void, web_attach, (const char* key_names), {
       push({x: x, y: y, buttons: buttons, key: null, shift: false, repeat: false});
     }
   };
-  // A finger: the first one moves the pointer, and lifted where it landed (within a few pixels)
-  // it clicks there; a swipe, or a second finger at any time, clicks nothing.
-  const kTapSlopPx = 10;
-  let touch = null;
+  // A finger goes to the host's touch rule as it is (down, moved, lifted, taken away), at the
+  // picture pixel it is on, with the distance that makes it a swipe: 10 CSS pixels, as picture
+  // pixels at the size the canvas is shown.
+  const kSwipeCssPx = 10;
+  const kFingerPhases = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3};
   const take = (event) => {
     if (event.pointerType !== "touch") {
       move(point(event), event.buttons & 7);
       return;
     }
-    if (!event.isPrimary) {
-      if (touch) touch.tap = false;
-      return;
-    }
-    if (event.type === "pointerdown") {
-      touch = {x: event.clientX, y: event.clientY, at: point(event), tap: true};
-    } else if (!touch) {
-      return;
-    } else if (Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > kTapSlopPx) {
-      touch.tap = false;
-    }
-    move(point(event), 0);
-    if (event.type === "pointerup" || event.type === "pointercancel") {
-      if (event.type === "pointerup" && touch.tap) {
-        move(touch.at, 1);
-        move(touch.at, 0);
-      }
-      touch = null;
-    }
+    const box = canvas.getBoundingClientRect();
+    const at = point(event);
+    push({x: at.x, y: at.y, buttons: held(), key: null, shift: false, repeat: false,
+          finger: kFingerPhases[event.type], id: event.pointerId,
+          swipe: Math.ceil(kSwipeCssPx * canvas.width / box.width)});
   };
   canvas.addEventListener("pointermove", take);
   // A click also gives the canvas the keys, as the browser would without preventDefault.
@@ -168,17 +160,21 @@ EM_JS(void, web_attach, (const char* key_names), {
   });
 });
 
-// The oldest event not yet taken into out[0..4]: canvas pixel x, y, the buttons, whether it is
-// a key, and the key's Shift and repeat as bits 0 and 1; the key's name into `key` (empty for a
-// pointer event).
+// The oldest event not yet taken into out[0..6]: canvas pixel x, y, the buttons, what it is
+// (kPointerEvent, kKeyEvent, kFingerEvent), then a key's Shift and repeat as bits 0 and 1, or a
+// finger's phase (HostEvent::Finger), its id and its swipe distance; the key's name into `key`
+// (empty for other events).
 EM_JS(int, web_peek_event, (int* out, char* key, int key_size), {
   const event = Module.web.queue[0];
   if (!event) return 0;
   HEAP32[out >> 2] = event.x;
   HEAP32[(out >> 2) + 1] = event.y;
   HEAP32[(out >> 2) + 2] = event.buttons;
-  HEAP32[(out >> 2) + 3] = event.key === null ? 0 : 1;
-  HEAP32[(out >> 2) + 4] = (event.shift ? 1 : 0) | (event.repeat ? 2 : 0);
+  const finger = event.finger !== undefined;
+  HEAP32[(out >> 2) + 3] = event.key !== null ? 1 : finger ? 2 : 0;
+  HEAP32[(out >> 2) + 4] = finger ? event.finger : (event.shift ? 1 : 0) | (event.repeat ? 2 : 0);
+  HEAP32[(out >> 2) + 5] = finger ? event.id : 0;
+  HEAP32[(out >> 2) + 6] = finger ? event.swipe : 0;
   stringToUTF8(event.key === null ? "" : event.key, key, key_size);
   return 1;
 });
@@ -296,7 +292,7 @@ void WebBackend::take_input(Machine& machine) {
   char name[kKeyNameBytes];
   while (web_peek_event(event, name, sizeof name) != 0) {
     web_take_event();
-    if (event[3] != 0) {
+    if (event[3] == kKeyEvent) {
       const bool shift = (event[4] & 1) != 0;
       const std::optional<HostKey> key = host_key(name);
       const std::optional<uint16_t> pc = pc_key(name, shift);
@@ -304,10 +300,14 @@ void WebBackend::take_input(Machine& machine) {
         take(machine, HostEvent::pressed({key.value_or(HostKey::kOther), shift, false,
                                           (event[4] & 2) != 0, pc.value_or(0)}));
       }
-      continue;
+    } else if (event[3] == kFingerEvent) {
+      set_swipe_pixels(event[6]);
+      take(machine, HostEvent::touched(static_cast<HostEvent::Finger>(event[4]), event[5], event[0],
+                                       event[1]));
+    } else if (event[3] == kPointerEvent) {
+      take(machine, HostEvent::pointer(event[0], event[1]));
+      take(machine, HostEvent::buttons_held(static_cast<uint8_t>(event[2])));
     }
-    take(machine, HostEvent::pointer(event[0], event[1]));
-    take(machine, HostEvent::buttons_held(static_cast<uint8_t>(event[2])));
   }
 }
 

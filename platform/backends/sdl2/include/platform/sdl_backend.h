@@ -52,7 +52,6 @@
 #include <string>
 
 #include "platform/host/paced_backend.h"
-#include "platform/host/touch_taps.h"
 #include "platform/script_recorder.h"
 
 struct SDL_Window;
@@ -157,7 +156,6 @@ class SdlBackend : public PacedBackend {
 
   bool exposed_ = false;  // the window lost its contents and must be drawn again
   uint8_t buttons_ = 0;
-  TouchTaps touch_;
   // Where keys have sent the host pointer (picture pixels), oldest first, until its motion
   // events come back: each comes late, maybe after the next key, and must not undo it.
   std::deque<std::pair<int, int>> warps_;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/touch_taps.h"
 #include "platform/host/zone_route.h"
 
 namespace platform {
@@ -38,17 +39,24 @@ struct KeyPress {
 };
 
 struct HostEvent {
-  enum class Kind : uint8_t { kPointer, kButtons, kKey, kClose };
+  enum class Kind : uint8_t { kPointer, kButtons, kKey, kClose, kFinger };
+  // What a finger on a touch screen did (kFinger), TouchTaps deciding what that means.
+  enum class Finger : uint8_t { kDown, kMove, kUp, kCancel };
   Kind kind;
-  int x = 0;  // kPointer: picture pixel
+  int x = 0;  // kPointer, kFinger: picture pixel
   int y = 0;
   uint8_t buttons = 0;  // kButtons: bit 0 left, 1 right, 2 middle
   KeyPress key{};       // kKey
+  Finger finger = Finger::kDown;
+  int64_t finger_id = 0;  // the host's id for the finger
 
   static HostEvent pointer(int x, int y) { return {Kind::kPointer, x, y}; }
   static HostEvent buttons_held(uint8_t buttons) { return {Kind::kButtons, 0, 0, buttons}; }
   static HostEvent pressed(KeyPress key) { return {Kind::kKey, 0, 0, 0, key}; }
   static HostEvent close() { return {Kind::kClose}; }
+  static HostEvent touched(Finger finger, int64_t id, int x, int y) {
+    return {Kind::kFinger, x, y, 0, {}, finger, id};
+  }
 };
 
 // What a key does on the zones: Tab, the arrows, Enter, Space and Escape; Shift+Tab goes back.
@@ -119,6 +127,8 @@ class InputRouter {
 
   // The zones the keys walk, over a picture of the size given.
   ZoneRoute& route() { return route_; }
+  // The fingers of a touch screen as the pointer and taps.
+  TouchTaps& touch() { return touch_; }
   const ZoneRoute& route() const { return route_; }
   // The zone under the mouse driver's pointer, where the program draws its cursor; nullptr over
   // none.
@@ -130,10 +140,12 @@ class InputRouter {
  private:
   void take_key(Machine& machine, const KeyPress& press);
   void walk_zones(Machine& machine, const KeyPress& press);
+  void take_finger(Machine& machine, const HostEvent& event);
 
   InputSink& sink_;
   std::unique_ptr<const HostPolicy> policy_ = std::make_unique<HostPolicy>();
   ZoneRoute route_;
+  TouchTaps touch_;
 };
 
 }  // namespace platform

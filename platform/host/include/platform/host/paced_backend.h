@@ -90,6 +90,8 @@ class PacedBackend : public Backend, public Host, protected InputSink {
   // a move through pointer_to() (then key_moved_pointer()), then the left button pressed and
   // released through buttons_to(), the other buttons kept as the host holds them.
   void take(Machine& machine, const HostEvent& event);
+  // How far a finger moves, in picture pixels, to swipe instead of tap (TouchTaps).
+  void set_swipe_pixels(int pixels) { router_.touch().set_swipe_pixels(pixels); }
 
   // Presents the frame as it is now.
   void present_now(Machine& machine);
